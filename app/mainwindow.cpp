@@ -1,0 +1,98 @@
+#include "mainwindow.h"
+
+#include "catalogue.h"
+#include "gamearea.h"
+#include "services.h"
+#include "windowframe.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QTimer>
+
+MainWindow::MainWindow(Services &services, QWidget *parent)
+    : QMainWindow(parent), m_services(services)
+{
+    ui.setupUi(this);
+    setWindowIcon(QIcon(QString::fromLatin1(media::AppIcon)));
+    setCentralWidget(new GameArea(services, this));
+
+    auto *escape = new QAction(this);
+    escape->setShortcut(Qt::Key_Escape);
+    addAction(escape);
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+
+    connect(ui.关于本程序, &QAction::triggered, this, [this] { m_services.load(WindowKind::About); });
+    connect(ui.退出程序, &QAction::triggered, this, &QWidget::close);
+    connect(ui.微型万年历, &QAction::triggered, this, [this] { m_services.load(WindowKind::Calendar); });
+    connect(ui.你和他的关系, &QAction::triggered, this, [this] { m_services.load(WindowKind::Relation); });
+    connect(ui.猜猜你的年龄, &QAction::triggered, this, [this] { m_services.load(WindowKind::Age); });
+}
+
+void MainWindow::created()
+{
+    m_services.playTune(media::bytes(media::MainWindowMusic));
+    m_services.load(WindowKind::About);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_created) {
+        m_created = true;
+        // Queued, so the splash comes once the window itself is on screen.
+        QMetaObject::invokeMethod(this, &MainWindow::created, Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    emit closed();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    if ((change->oldState() & Qt::WindowMaximized) && !(windowState() & Qt::WindowMaximized))
+        m_placeOnRestore = true;
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_placeOnRestore && !m_frameCheckQueued) {
+        m_frameCheckQueued = true;
+        QTimer::singleShot(0, this, &MainWindow::keepNormalFrame);
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!m_frameCheckQueued) {
+        m_frameCheckQueued = true;
+        QTimer::singleShot(0, this, &MainWindow::keepNormalFrame);
+    }
+}
+
+// The frame is fixed while not maximised, yet the window can still be
+// maximised; window managers offer no such setting, so a drag is undone.
+void MainWindow::keepNormalFrame()
+{
+    m_frameCheckQueued = false;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    if (!windowframe::noteFrame(this))
+        return;
+    const QSize client = normalFrame.size() - windowframe::lastFrameExtra();
+    if (size() != client)
+        resize(client);
+    if (m_placeOnRestore) {
+        m_placeOnRestore = false;
+        move(normalFrame.topLeft());
+    }
+}

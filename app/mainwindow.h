@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui_mainwindow.h"
+
+#include <QMainWindow>
+
+class Services;
+
+// The program's start window: its frame, the menu bar and the game as its
+// client area. It opens the other windows and ends the program when closed.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The frame the window returns to when it is not maximised.
+    static constexpr QRect normalFrame{50, 50, 800, 600};
+
+    explicit MainWindow(Services &services, QWidget *parent = nullptr);
+
+    // Runs once per instance, when the window first shows: the splash.
+    void created();
+
+signals:
+    // The window has been destroyed by the user: the program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void keepNormalFrame();
+
+    Ui::MainWindow ui;
+    Services &m_services;
+    bool m_created = false;
+    bool m_placeOnRestore = false;
+    bool m_frameCheckQueued = false;
+};

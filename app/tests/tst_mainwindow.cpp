@@ -1,0 +1,147 @@
+#include "catalogue.h"
+#include "fakeservices.h"
+#include "fonts.h"
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installFontSubstitutes(); }
+    void frame();
+    void menuTree();
+    void commands_data();
+    void commands();
+    void exitEndsProgram_data();
+    void exitEndsProgram();
+    void createdRunsOnce();
+};
+
+void tst_MainWindow::frame()
+{
+    FakeServices services;
+    MainWindow window(services);
+    QCOMPARE(window.windowTitle(), QStringLiteral("嘻哈豆v3.0"));
+    QVERIFY(!window.windowIcon().isNull());
+    QVERIFY(window.centralWidget());
+}
+
+// Each menu as (title, entries); a nested menu shows as "title>".
+static QStringList describe(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (const QAction *action : actions) {
+        QString entry = action->isSeparator() ? QStringLiteral("---") : action->text();
+        if (action->menu())
+            entry += QLatin1Char('>');
+        if (!action->isVisible() || !action->isEnabled() || action->isChecked())
+            entry += QStringLiteral(" (not plain)");
+        out << entry;
+    }
+    return out;
+}
+
+void tst_MainWindow::menuTree()
+{
+    FakeServices services;
+    MainWindow window(services);
+    const QList<QAction *> top = window.menuBar()->actions();
+    QCOMPARE(describe(top), (QStringList{QStringLiteral("关于>"), QStringLiteral("其他小工具>")}));
+    QCOMPARE(describe(top[0]->menu()->actions()),
+             (QStringList{QStringLiteral("关于本程序"), QStringLiteral("退出程序")}));
+    const QList<QAction *> tools = top[1]->menu()->actions();
+    QCOMPARE(describe(tools), (QStringList{QStringLiteral("微型万年历"), QStringLiteral("神奇测试>")}));
+    QCOMPARE(describe(tools[1]->menu()->actions()),
+             (QStringList{QStringLiteral("你和他的关系"), QStringLiteral("猜猜你的年龄")}));
+}
+
+static QAction *findItem(QMenuBar *bar, const QString &text)
+{
+    QList<QAction *> pending = bar->actions();
+    while (!pending.isEmpty()) {
+        QAction *action = pending.takeFirst();
+        if (action->text() == text)
+            return action;
+        if (action->menu())
+            pending += action->menu()->actions();
+    }
+    return nullptr;
+}
+
+void tst_MainWindow::commands_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("window");
+    QTest::newRow("about") << QStringLiteral("关于本程序") << int(WindowKind::About);
+    QTest::newRow("calendar") << QStringLiteral("微型万年历") << int(WindowKind::Calendar);
+    QTest::newRow("relation") << QStringLiteral("你和他的关系") << int(WindowKind::Relation);
+    QTest::newRow("age") << QStringLiteral("猜猜你的年龄") << int(WindowKind::Age);
+}
+
+void tst_MainWindow::commands()
+{
+    QFETCH(QString, item);
+    QFETCH(int, window);
+    FakeServices services;
+    MainWindow main(services);
+    QAction *action = findItem(main.menuBar(), item);
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(services.loads, QList<WindowKind>{WindowKind(window)});
+    // Menu levels themselves run nothing.
+    findItem(main.menuBar(), QStringLiteral("神奇测试"))->trigger();
+    findItem(main.menuBar(), QStringLiteral("关于"))->trigger();
+    QCOMPARE(services.loads.size(), 1);
+}
+
+void tst_MainWindow::exitEndsProgram_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("menu item") << QStringLiteral("menu");
+    QTest::newRow("Esc") << QStringLiteral("esc");
+    QTest::newRow("close box") << QStringLiteral("close");
+}
+
+void tst_MainWindow::exitEndsProgram()
+{
+    QFETCH(QString, how);
+    FakeServices services;
+    MainWindow window(services);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy closed(&window, &MainWindow::closed);
+    if (how == QLatin1String("menu"))
+        findItem(window.menuBar(), QStringLiteral("退出程序"))->trigger();
+    else if (how == QLatin1String("esc"))
+        QTest::keyClick(&window, Qt::Key_Escape);
+    else
+        window.close();
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(!window.isVisible());
+}
+
+void tst_MainWindow::createdRunsOnce()
+{
+    FakeServices services;
+    MainWindow window(services);
+    window.show();
+    QTRY_COMPARE(services.loads, QList<WindowKind>{WindowKind::About});
+    window.hide();
+    window.show();
+    QTest::qWait(50);
+    QCOMPARE(services.loads.size(), 1);
+    QCOMPARE(services.tunes.size(), 1);
+    QCOMPARE(services.tunes[0].smf, media::bytes(media::MainWindowMusic));
+    QVERIFY(services.tunes[0].smf.startsWith("MThd"));
+    QCOMPARE(services.tunes[0].plays, 1);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
