@@ -1,0 +1,213 @@
+"""Drives the real program on the test X server with real input (xdotool).
+
+Each test script starts the built binary, finds its windows through the
+window manager, and acts as a person would. Nothing inside the program is
+replaced.
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+BINARY = os.environ.get("XHD_BINARY", "")
+MAIN_CAPTION = "嘻哈豆v3.0"
+
+
+def run(*args, check=True):
+    out = subprocess.run(args, capture_output=True, text=True)
+    if check and out.returncode != 0:
+        raise RuntimeError(f"{' '.join(args)} failed: {out.stderr.strip()}")
+    return out.stdout
+
+
+def wait_until(predicate, timeout=10.0, step=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+
+
+def fail(message):
+    print(f"FAIL: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+class Window:
+    def __init__(self, wid):
+        self.wid = str(wid)
+
+    def __repr__(self):
+        return f"Window({self.wid})"
+
+    def name(self):
+        return run("xdotool", "getwindowname", self.wid, check=False).strip()
+
+    def client(self):
+        """Client area as (x, y, w, h) in screen coordinates."""
+        info = run("xwininfo", "-id", self.wid)
+        def field(label):
+            return int(re.search(label + r":\s+(-?\d+)", info).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                field("Width"), field("Height"))
+
+    def extents(self):
+        """Frame extents (left, right, top, bottom) the window manager added."""
+        out = run("xprop", "-id", self.wid, "_NET_FRAME_EXTENTS", check=False)
+        m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        return tuple(int(v) for v in m.groups()) if m else (0, 0, 0, 0)
+
+    def frame(self):
+        """Outer frame as (x, y, w, h): what the program calls its window's size."""
+        x, y, w, h = self.client()
+        left, right, top, bottom = self.extents()
+        return (x - left, y - top, w + left + right, h + top + bottom)
+
+    def states(self):
+        return run("xprop", "-id", self.wid, "_NET_WM_STATE", check=False)
+
+    def maximised(self):
+        s = self.states()
+        return "_NET_WM_STATE_MAXIMIZED_VERT" in s and "_NET_WM_STATE_MAXIMIZED_HORZ" in s
+
+    def activate(self):
+        run("xdotool", "windowactivate", "--sync", self.wid, check=False)
+        time.sleep(0.1)
+
+    def key(self, *keys):
+        self.activate()
+        run("xdotool", "key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.activate()
+        run("xdotool", "type", "--delay", "20", text)
+
+    def click(self, x, y, button=1):
+        """Clicks at client coordinates."""
+        cx, cy, _, _ = self.client()
+        move_to(cx + x, cy + y)
+        run("xdotool", "click", str(button))
+
+    def close_box(self):
+        """What the title bar's close box does: the window manager asks the window to close."""
+        run("wmctrl", "-i", "-c", self.wid)
+
+    def set_maximised(self, on):
+        run("wmctrl", "-i", "-r", self.wid, "-b",
+            ("add" if on else "remove") + ",maximized_vert,maximized_horz")
+
+    def exists(self):
+        return subprocess.run(["xwininfo", "-id", self.wid], capture_output=True).returncode == 0
+
+    def viewable(self):
+        out = subprocess.run(["xwininfo", "-id", self.wid], capture_output=True, text=True)
+        return out.returncode == 0 and "IsViewable" in out.stdout
+
+
+def move_to(x, y):
+    run("xdotool", "mousemove", "--sync", str(int(x)), str(int(y)))
+
+
+def pointer():
+    out = run("xdotool", "getmouselocation", "--shell")
+    values = dict(line.split("=", 1) for line in out.split())
+    return int(values["X"]), int(values["Y"])
+
+
+def screen_size():
+    out = run("xdotool", "getdisplaygeometry")
+    w, h = out.split()
+    return int(w), int(h)
+
+
+class App:
+    """The program under test, started fresh."""
+
+    def __init__(self, env=None):
+        if not BINARY:
+            fail("XHD_BINARY is not set")
+        full_env = dict(os.environ)
+        full_env.pop("QT_QPA_PLATFORM", None)
+        full_env.update(env or {})
+        self.proc = subprocess.Popen([BINARY], env=full_env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+
+    def windows(self, visible=True):
+        args = ["xdotool", "search"]
+        if visible:
+            args.append("--onlyvisible")
+        args += ["--pid", str(self.proc.pid)]
+        out = subprocess.run(args, capture_output=True, text=True).stdout
+        return [Window(w) for w in out.split()]
+
+    def window_named(self, name, timeout=15):
+        def find():
+            for w in self.windows():
+                if w.name() == name:
+                    return w
+            return None
+        return wait_until(find, timeout, what=f"window {name!r}")
+
+    def window_sized(self, width, height, timeout=15):
+        """A window by its outer size (the splash has no caption)."""
+        def find():
+            for w in self.windows():
+                try:
+                    if w.frame()[2:] == (width, height):
+                        return w
+                except Exception:
+                    pass
+            return None
+        return wait_until(find, timeout, what=f"a {width}x{height} window")
+
+    def main_window(self, timeout=15):
+        return self.window_named(MAIN_CAPTION, timeout)
+
+    def dismiss_splash(self):
+        splash = self.window_sized(427, 327)
+        splash.key("Escape")
+        wait_until(lambda: not splash.viewable(), 5, what="the splash to close")
+        return splash
+
+    def wait_exit(self, timeout=10):
+        try:
+            self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            fail("the program did not end")
+        return self.proc.returncode
+
+    def stderr(self):
+        return self.proc.stderr.read() if self.proc.poll() is not None else ""
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def have_display():
+    """False where no X server was started for the tests (77: skipped)."""
+    return bool(os.environ.get("DISPLAY")) and subprocess.run(
+        ["xdpyinfo"], capture_output=True).returncode == 0
+
+
+def main(test):
+    """Runs one test function with an App, always ending the program."""
+    app = App()
+    try:
+        test(app)
+    except AssertionError as e:
+        app.kill()
+        sys.stderr.write(app.proc.stderr.read())
+        fail(str(e))
+    finally:
+        app.kill()
+    print("PASS")
