@@ -211,3 +211,76 @@ def main(test):
     finally:
         app.kill()
     print("PASS")
+
+
+class Shot:
+    """A screenshot of one window's client area (xwd, 24/32-bit TrueColor)."""
+
+    def __init__(self, window):
+        import struct
+        data = subprocess.run(["xwd", "-silent", "-id", window.wid], capture_output=True,
+                              check=True).stdout
+        header = struct.unpack(">25I", data[:100])
+        header_size, width, height = header[0], header[4], header[5]
+        bits_per_pixel, bytes_per_line, ncolors = header[11], header[12], header[19]
+        byte_order = header[7]
+        if bits_per_pixel != 32:
+            fail(f"unexpected xwd depth {bits_per_pixel}")
+        start = header_size + ncolors * 12
+        self.width, self.height = width, height
+        self.stride = bytes_per_line
+        self.pixels = data[start:start + bytes_per_line * height]
+        self.little = byte_order == 0
+
+    def rgb(self, x, y):
+        i = y * self.stride + x * 4
+        b0, b1, b2 = self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
+        return (b2, b1, b0) if self.little else (self.pixels[i + 1], self.pixels[i + 2], self.pixels[i + 3])
+
+    def count(self, rect, predicate):
+        x0, y0, w, hgt = rect
+        n = 0
+        for y in range(max(0, y0), min(self.height, y0 + hgt)):
+            for x in range(max(0, x0), min(self.width, x0 + w)):
+                if predicate(self.rgb(x, y)):
+                    n += 1
+        return n
+
+    def bounds(self, rect, predicate):
+        """Bounding box (x, y, w, h) of the pixels in rect that match, or None."""
+        x0, y0, w, hgt = rect
+        xs, ys = [], []
+        for y in range(max(0, y0), min(self.height, y0 + hgt)):
+            for x in range(max(0, x0), min(self.width, x0 + w)):
+                if predicate(self.rgb(x, y)):
+                    xs.append(x)
+                    ys.append(y)
+        if not xs:
+            return None
+        return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
+def near(colour, target, tolerance=24):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, target))
+
+
+PINK = (255, 128, 192)
+
+
+def choose(main, *keys):
+    """Opens the menu bar's first menu by a click and walks on with keys,
+    e.g. choose(main, "Right", "Down", "Return") for the first tool."""
+    main.activate()
+    main.click(15, 10)
+    time.sleep(0.4)
+    for key in keys:
+        run("xdotool", "key", key)
+        time.sleep(0.15)
+
+
+# Key walks from the opened first menu to each command item.
+MENU_ABOUT = ("Down", "Return")
+MENU_EXIT = ("Down", "Down", "Return")
+MENU_CALENDAR = ("Right", "Down", "Return")
+MENU_RELATION = ("Right", "Down", "Down", "Right", "Return")
+MENU_AGE = ("Right", "Down", "Down", "Right", "Down", "Return")

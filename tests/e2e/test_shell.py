@@ -1,18 +1,7 @@
 """Start-up, the maximised main window, its restored frame, and the three ways out."""
 import sys
-import time
 
 import harness as h
-
-
-def menu_item(app, main, top_index, *downs):
-    """Opens a menu of the bar by a click, then walks it with the keyboard."""
-    # The menu bar's titles start at the client's left edge.
-    main.click(12 + 60 * top_index, 10)
-    time.sleep(0.3)
-    for key in downs:
-        h.run("xdotool", "key", key)
-        time.sleep(0.1)
 
 
 def starts_maximised_and_restores_to_its_frame(app):
@@ -44,8 +33,7 @@ def close_box_ends_it(app):
 def exit_item_ends_it(app):
     main = app.main_window()
     app.dismiss_splash()
-    main.activate()
-    menu_item(app, main, 0, "Down", "Down", "Return")
+    h.choose(main, *h.MENU_EXIT)
     h.check(app.wait_exit() == 0, "退出程序 must end the program with status 0")
 
 

@@ -1,0 +1,77 @@
+#include "aboutwindow.h"
+
+#include "cloudoutline.h"
+#include "contact.h"
+#include "windowframe.h"
+
+#include <QDesktopServices>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QShowEvent>
+#include <QTimer>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcAbout, "xhd.about")
+
+namespace {
+
+constexpr int LifetimeMs = 6000;
+constexpr int ScallopRadius = 18;
+constexpr char AppIconPath[] = ":/media/AppIcon.ico";
+
+QUrl authorMailUrl()
+{
+    return QUrl(QStringLiteral("mailto:") + QLatin1String(contact::AuthorAddress));
+}
+
+} // namespace
+
+AboutWindow::AboutWindow(QWidget *parent)
+    // A plain window rather than a dialog: a dialog is transient and would
+    // lose its task-bar button.
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    ui.setupUi(this);
+    setWindowIcon(QIcon(QString::fromLatin1(AppIconPath)));
+    // The splash may be the only window on screen; closing it must not end
+    // the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setMask(cloudOutline(size(), ScallopRadius));
+
+    // The layout holds the words; the address lives in one place.
+    ui.超级链接框1->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                .arg(authorMailUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                     ui.超级链接框1->text().toHtmlEscaped()));
+    connect(ui.超级链接框1, &QLabel::linkActivated, this, &AboutWindow::writeToAuthor);
+
+    时钟1 = new QTimer(this);
+    时钟1->setObjectName(QStringLiteral("时钟1"));
+    时钟1->setTimerType(Qt::PreciseTimer);
+    时钟1->setInterval(LifetimeMs);
+    connect(时钟1, &QTimer::timeout, this, &AboutWindow::expire);
+    // However the window goes, its count goes with it.
+    connect(this, &QDialog::finished, 时钟1, &QTimer::stop);
+    时钟1->start();
+}
+
+void AboutWindow::expire()
+{
+    close();
+}
+
+void AboutWindow::writeToAuthor()
+{
+    const QUrl url = authorMailUrl();
+    if (!QDesktopServices::openUrl(url))
+        qCWarning(lcAbout, "No mail handler could open %s; write to the address by hand.",
+                  qUtf8Printable(url.toString()));
+}
+
+void AboutWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Frameless, so the outer size is the client size and centring is exact
+    // once the window is visible.
+    if (!event->spontaneous())
+        windowframe::centre(this);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+#include "ui_aboutwindow.h"
+
+class QShowEvent;
+class QTimer;
+
+// The credits panel, also the splash at start-up: a frameless red cloud that
+// closes itself after six seconds or at Esc, with a link for writing to the
+// author. Shown modally; it never counts as the program's last window.
+class AboutWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AboutWindow(QWidget *parent = nullptr);
+
+    // `时钟1` fired: the window's time is up.
+    void expire();
+    // `超级链接框1` activated: a new mail to the author, the window stays.
+    void writeToAuthor();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    Ui::AboutWindow ui;
+    QTimer *时钟1 = nullptr;
+};

@@ -1,0 +1,16 @@
+#include "trackingbutton.h"
+
+#include "rules.h"
+
+#include <QMouseEvent>
+
+TrackingButton::TrackingButton(QWidget *parent) : QPushButton(parent)
+{
+    setMouseTracking(true);
+}
+
+void TrackingButton::mouseMoveEvent(QMouseEvent *event)
+{
+    QPushButton::mouseMoveEvent(event);
+    emit mouseMoved(rules::modifierState(event->modifiers()));
+}

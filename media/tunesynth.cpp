@@ -1,0 +1,132 @@
+#include "tunesynth.h"
+
+#include "medialog.h"
+#include "smfheader.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+
+namespace {
+
+void toQtLog(int level, const char *message, void *)
+{
+    switch (level) {
+    case FLUID_PANIC:
+        qCWarning(lcFluidSynth, "%s", message);
+        break;
+    case FLUID_ERR:
+    case FLUID_WARN:
+        qCInfo(lcFluidSynth, "%s", message);
+        break;
+    default:
+        qCDebug(lcFluidSynth, "%s", message);
+        break;
+    }
+}
+
+void routeFluidSynthLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid_set_log_function(level, toQtLog, nullptr);
+    });
+}
+
+} // namespace
+
+TuneSynth::TuneSynth(double sampleRate) : m_sampleRate(sampleRate)
+{
+    routeFluidSynthLog();
+    m_settings = new_fluid_settings();
+    fluid_settings_setnum(m_settings, "synth.sample-rate", sampleRate);
+    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+    // A tune uses at most 16 channels; one engine thread is plenty.
+    fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
+    m_synth = new_fluid_synth(m_settings);
+}
+
+TuneSynth::~TuneSynth()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_player)
+        delete_fluid_player(m_player);
+    if (m_synth)
+        delete_fluid_synth(m_synth);
+    delete_fluid_settings(m_settings);
+}
+
+bool TuneSynth::loadSoundFont(const QString &path)
+{
+    if (!m_synth)
+        return false;
+    std::lock_guard lock(m_mutex);
+    return fluid_synth_sfload(m_synth, path.toLocal8Bit().constData(), 1) != FLUID_FAILED;
+}
+
+bool TuneSynth::start(const QByteArray &smf, int plays)
+{
+    if (!m_synth || !smf::hasPlayableHeader(smf))
+        return false;
+    std::lock_guard lock(m_mutex);
+    dropPlayer();
+    m_player = new_fluid_player(m_synth);
+    if (!m_player)
+        return false;
+    // A player counts every play, the first included.
+    fluid_player_set_loop(m_player, std::max(plays, 1));
+    if (fluid_player_add_mem(m_player, smf.constData(), size_t(smf.size())) != FLUID_OK
+        || fluid_player_play(m_player) != FLUID_OK) {
+        dropPlayer();
+        return false;
+    }
+    return true;
+}
+
+void TuneSynth::stop()
+{
+    std::lock_guard lock(m_mutex);
+    dropPlayer();
+}
+
+bool TuneSynth::isPlaying() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_player && fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING;
+}
+
+void TuneSynth::render(int frames, float *left, float *right)
+{
+    if (!m_synth) {
+        std::fill_n(left, frames, 0.0f);
+        std::fill_n(right, frames, 0.0f);
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
+}
+
+int TuneSynth::process(void *synth, int len, int nfx, float *fx[], int nout, float *out[])
+{
+    auto *self = static_cast<TuneSynth *>(synth);
+    std::lock_guard lock(self->m_mutex);
+    if (nfx == 0 && nout >= 2) {
+        // Drivers without effect buffers: mix reverb and chorus into the dry pair.
+        float *mixed[4] = {out[0], out[1], out[0], out[1]};
+        return fluid_synth_process(self->m_synth, len, 4, mixed, nout, out);
+    }
+    return fluid_synth_process(self->m_synth, len, nfx, fx, nout, out);
+}
+
+void TuneSynth::dropPlayer()
+{
+    if (!m_player)
+        return;
+    // The player's own stop only releases notes on its next tick, and a
+    // deleted player has none; a reset silences the synth and forgets the
+    // tune's programs and controllers.
+    delete_fluid_player(m_player);
+    m_player = nullptr;
+    fluid_synth_system_reset(m_synth);
+}

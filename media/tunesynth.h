@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <fluidsynth/types.h>
+
+#include <mutex>
+
+// One FluidSynth synthesizer and the tune it plays. Rendering (from an audio
+// device's callback or offline) and replacing the tune take the same lock, so
+// a player is never deleted while the synth renders from it. Timing follows
+// the rendered samples, not the wall clock.
+class TuneSynth
+{
+public:
+    explicit TuneSynth(double sampleRate = 44100.0);
+    ~TuneSynth();
+    TuneSynth(const TuneSynth &) = delete;
+    TuneSynth &operator=(const TuneSynth &) = delete;
+
+    // Only the samples of the instruments a tune selects are read into memory.
+    bool loadSoundFont(const QString &path);
+
+    // Stops what plays and starts `smf`, `plays` times (at least once); false,
+    // and nothing changed, for bytes that are no Standard MIDI File.
+    bool start(const QByteArray &smf, int plays = 1);
+    // Silences the synth at once.
+    void stop();
+    bool isPlaying() const;
+
+    // The next `frames` stereo frames, effects mixed in.
+    void render(int frames, float *left, float *right);
+
+    // For FluidSynth's callback-mode audio drivers (fluid_audio_func_t).
+    static int process(void *synth, int len, int nfx, float *fx[], int nout, float *out[]);
+
+    fluid_settings_t *settings() const { return m_settings; }
+    double sampleRate() const { return m_sampleRate; }
+
+private:
+    void dropPlayer();
+
+    mutable std::mutex m_mutex;
+    double m_sampleRate = 44100.0;
+    fluid_settings_t *m_settings = nullptr;
+    fluid_synth_t *m_synth = nullptr;
+    fluid_player_t *m_player = nullptr;
+};

@@ -1,0 +1,56 @@
+"""The splash at start-up, its own timeout, Esc, and the about item."""
+import sys
+import time
+
+import harness as h
+
+
+def centred(window):
+    sw, sh = h.screen_size()
+    x, y, w, hgt = window.frame()
+    return abs(x - (sw - w) // 2) <= 1 and abs(y - (sh - hgt) // 2) <= 1
+
+
+def splash_closes_itself_after_six_seconds(app):
+    splash = app.window_sized(427, 327)
+    shown = time.monotonic()
+    h.check(centred(splash), f"the splash should be centred, frame {splash.frame()}")
+    h.check(splash.name() == "", f"the splash has no caption, got {splash.name()!r}")
+    h.wait_until(lambda: not splash.viewable(), 10, what="the splash to close itself")
+    elapsed = time.monotonic() - shown
+    h.check(4.5 <= elapsed <= 7.5, f"the splash closed after {elapsed:.1f}s, not about 6s")
+    main = app.main_window()
+    h.check(app.proc.poll() is None, "closing the splash must not end the program")
+    # The about item brings the same window back, counting its seconds afresh.
+    h.choose(main, *h.MENU_ABOUT)
+    again = app.window_sized(427, 327)
+    reopened = time.monotonic()
+    h.check(centred(again), "the reopened about window should be centred")
+    h.wait_until(lambda: not again.viewable(), 10, what="the about window to close itself")
+    elapsed = time.monotonic() - reopened
+    h.check(4.5 <= elapsed <= 7.5, f"the about window closed after {elapsed:.1f}s")
+    main.key("Escape")
+    h.check(app.wait_exit() == 0, "exit status")
+
+
+def esc_ends_the_splash_at_once(app):
+    splash = app.window_sized(427, 327)
+    splash.key("Escape")
+    h.wait_until(lambda: not splash.viewable(), 1.5, what="Esc to close the splash at once")
+    main = app.main_window()
+    time.sleep(0.5)
+    h.check(app.proc.poll() is None, "the program keeps running after the splash")
+    h.choose(main, *h.MENU_ABOUT)
+    again = app.window_sized(427, 327)
+    again.key("Escape")
+    h.wait_until(lambda: not again.viewable(), 1.5, what="Esc to close the about window")
+    main.key("Escape")
+    h.check(app.wait_exit() == 0, "exit status")
+
+
+if __name__ == "__main__":
+    if not h.have_display():
+        sys.exit(77)
+    for scenario in (esc_ends_the_splash_at_once, splash_closes_itself_after_six_seconds):
+        print(scenario.__name__)
+        h.main(scenario)

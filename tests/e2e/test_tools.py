@@ -1,0 +1,75 @@
+"""Each tool opens from the menu, works under real input, and Esc closes it."""
+import sys
+import time
+
+import harness as h
+
+RELATION = "神奇测试——你和他的关系"
+AGE = "这是个神奇的测试，马上知道你的年龄，想隐瞒都不行！"
+CALENDAR = "万年历"
+
+
+def red(colour):
+    return colour[0] > 160 and colour[1] < 90 and colour[2] < 90
+
+
+def open_tool(app, main, walk, caption):
+    h.choose(main, *walk)
+    window = app.window_named(caption)
+    sw, sh = h.screen_size()
+    x, y, w, hgt = window.frame()
+    h.check(abs(x - (sw - w) // 2) <= 1 and abs(y - (sh - hgt) // 2) <= 1,
+            f"{caption} should be centred, frame {window.frame()}")
+    return window
+
+
+def close_with_esc(app, window):
+    window.key("Escape")
+    h.wait_until(lambda: not window.viewable(), 3, what=f"Esc to close {window.name()!r}")
+
+
+def tools(app):
+    main = app.main_window()
+    app.dismiss_splash()
+
+    relation = open_tool(app, main, h.MENU_RELATION, RELATION)
+    h.check(relation.frame()[2:] == (380, 250), f"relation frame {relation.frame()}")
+    verdict = (40, 120, 312, 40)
+    h.check(h.Shot(relation).count(verdict, red) == 0, "the verdict starts empty")
+    relation.click(268, 36)
+    relation.type("12")
+    relation.click(268, 68)
+    relation.type("15")
+    relation.click(188, 204)
+    h.wait_until(lambda: h.Shot(relation).count(verdict, red) > 30, 3,
+                 what="the verdict to show in red")
+    close_with_esc(app, relation)
+
+    age = open_tool(app, main, h.MENU_AGE, AGE)
+    h.check(age.frame()[2:] == (380, 250), f"age frame {age.frame()}")
+    number = (258, 74, 76, 20)
+    age.click(336, 36)
+    age.type("3")
+    age.click(192, 60)
+    h.wait_until(lambda: h.Shot(age).count(number, red) > 10, 3, what="the trick number to show")
+    close_with_esc(app, age)
+
+    # The age window's own button closes it too.
+    age = open_tool(app, main, h.MENU_AGE, AGE)
+    age.click(180, 196)
+    h.wait_until(lambda: not age.viewable(), 3, what="嗯，果然神奇耶！ to close the window")
+
+    calendar = open_tool(app, main, h.MENU_CALENDAR, CALENDAR)
+    h.check(calendar.frame()[2:] == (345, 239), f"calendar frame {calendar.frame()}")
+    close_with_esc(app, calendar)
+
+    time.sleep(0.2)
+    h.check(app.proc.poll() is None, "closing a tool must not end the program")
+    main.key("Escape")
+    h.check(app.wait_exit() == 0, "exit status")
+
+
+if __name__ == "__main__":
+    if not h.have_display():
+        sys.exit(77)
+    h.main(tools)

@@ -1,0 +1,12 @@
+#include "calendarwindow.h"
+
+#include "monthcalendar.h"
+#include "toolwindow.h"
+
+CalendarWindow::CalendarWindow(QWidget *parent)
+    : QDialog(parent)
+{
+    ui.setupUi(this);
+    toolwindow::setUp(this, QSize(345, 239));
+    monthcalendar::fitAndSkipTab(ui.月历1);
+}

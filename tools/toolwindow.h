@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QSize>
+
+class QDialog;
+
+// Frame settings the three small tool windows share.
+namespace toolwindow {
+
+// Title bar with a close box only, a fixed outer size, centred on the screen.
+void setUp(QDialog *window, QSize outer);
+
+} // namespace toolwindow
