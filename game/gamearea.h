@@ -36,10 +36,6 @@ public:
     void hint();
     void realHint();
 
-    QTimer *const 时钟1;
-    QTimer *const 时钟2;
-    QTimer *const 时钟3;
-
 private:
     SpriteBox *sprite(int n) const;
     QCheckBox *spriteCheckBox(int n) const;
@@ -48,6 +44,9 @@ private:
 
     Ui::GameArea ui;
     Services &m_services;
+    QTimer *const 时钟1;
+    QTimer *const 时钟2;
+    QTimer *const 时钟3;
     // A timer handler whose box is still open skips its turn, so boxes
     // cannot pile up while the player is away.
     bool m_tauntOpen = false;
