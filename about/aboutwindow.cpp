@@ -1,5 +1,6 @@
 #include "aboutwindow.h"
 
+#include "catalogue.h"
 #include "cloudoutline.h"
 #include "contact.h"
 #include "windowframe.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int LifetimeMs = 6000;
 constexpr int ScallopRadius = 18;
-constexpr char AppIconPath[] = ":/media/AppIcon.ico";
 
 QUrl authorMailUrl()
 {
@@ -32,7 +32,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     ui.setupUi(this);
-    setWindowIcon(QIcon(QString::fromLatin1(AppIconPath)));
+    setWindowIcon(QIcon(QString::fromLatin1(media::AppIcon)));
     // The splash may be the only window on screen; closing it must not end
     // the program.
     setAttribute(Qt::WA_QuitOnClose, false);
