@@ -3,9 +3,54 @@
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if XHD_HAVE_XCB
+#  include <xcb/xcb.h>
+#endif
+
+Q_LOGGING_CATEGORY(lcApp, "xhd.app")
+
+namespace {
+
+// Without a display Qt aborts with a core dump; say so plainly instead.
+bool haveDisplay()
+{
+#if XHD_HAVE_XCB
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0)
+        return true;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool ok = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    return ok;
+#else
+    return true;
+#endif
+}
+
+void warnWithoutChineseFont()
+{
+    if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        qCWarning(lcApp) << "no font with Chinese characters is installed; texts will show as boxes"
+                            " (install fonts-arphic-uming or fonts-noto-cjk)";
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (!haveDisplay()) {
+        std::fprintf(stderr, "xihadou: cannot open the display \"%s\"; it needs a desktop to show its windows\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("xihadou"));
     QApplication::setDesktopFileName(QStringLiteral(XHD_APP_ID));
@@ -19,5 +64,6 @@ int main(int argc, char *argv[])
     window.setGeometry(MainWindow::normalFrame);
     window.move(MainWindow::normalFrame.topLeft());
     window.showMaximized();
+    QTimer::singleShot(0, &app, warnWithoutChineseFont);
     return app.exec();
 }
