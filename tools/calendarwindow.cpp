@@ -8,5 +8,6 @@ CalendarWindow::CalendarWindow(QWidget *parent)
 {
     ui.setupUi(this);
     toolwindow::setUp(this, QSize(345, 239));
-    monthcalendar::fitAndSkipTab(ui.月历1);
+    monthcalendar::fitToSize(ui.月历1);
+    monthcalendar::skipInTabOrder(ui.月历1);
 }

@@ -2,11 +2,15 @@
 
 class QCalendarWidget;
 
+// Settings the layout's one-month calendar needs beyond Qt's defaults.
 namespace monthcalendar {
 
-// Makes Qt's month calendar fit the one-month box of the layout and keeps it
-// (and its inner buttons and grid) out of the Tab order, while a click still
-// gives it the focus.
-void fitAndSkipTab(QCalendarWidget *calendar);
+// Shrinks the calendar's font, if need be, until its grid and header fit its
+// fixed box instead of being cut off (large or CJK fonts, Chinese month names).
+void fitToSize(QCalendarWidget *calendar);
+
+// Takes the calendar, with its inner buttons and grid, out of the Tab order;
+// a click still gives it the focus.
+void skipInTabOrder(QCalendarWidget *calendar);
 
 } // namespace monthcalendar
