@@ -1,27 +1,15 @@
 #include "gamearea.h"
 
+#include "catalogue.h"
 #include "gamelog.h"
 #include "picturefile.h"
 #include "rules.h"
 #include "services.h"
 
-#include <QFile>
 #include <QScopedValueRollback>
 #include <QTimer>
 
 namespace {
-
-// Built-in media, until the catalogue library lands: missing items give no bytes.
-QByteArray mediaBytes(const char *path)
-{
-    QFile file(QString::fromLatin1(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-constexpr char Sprite1[] = ":/media/sprite1.gif";
-constexpr char Sprite2[] = ":/media/sprite2.gif";
-constexpr char Sprite3[] = ":/media/sprite3.gif";
-constexpr char StartTune[] = ":/media/StartTune.mid";
-constexpr char ReselectTune[] = ":/media/ReselectTune.mid";
 
 constexpr int HelpOfferMs = 380000;
 constexpr int TauntMs = 30000;
@@ -33,7 +21,7 @@ QTimer *gameTimer(const char *name, QObject *parent)
 {
     auto *timer = new QTimer(parent);
     timer->setObjectName(QString::fromUtf8(name));
-    // Minutes-long intervals: a coarse timer could be seconds off.
+    // Minutes-long intervals: a coarse timer would round them to whole seconds.
     timer->setTimerType(Qt::PreciseTimer);
     return timer;
 }
@@ -48,9 +36,9 @@ GameArea::GameArea(Services &services, QWidget *parent)
       时钟3(gameTimer("时钟3", this))
 {
     ui.setupUi(this);
-    ui.图片框1->setPicture(mediaBytes(Sprite1));
-    ui.图片框2->setPicture(mediaBytes(Sprite2));
-    ui.图片框3->setPicture(mediaBytes(Sprite3));
+    ui.图片框1->setPicture(media::bytes(media::Sprite1));
+    ui.图片框2->setPicture(media::bytes(media::Sprite2));
+    ui.图片框3->setPicture(media::bytes(media::Sprite3));
     // Before the first choice the picker shows the colour the window has.
     ui.颜色选择器1->setCurrentColour(palette().color(QPalette::Window));
 
@@ -153,7 +141,7 @@ void GameArea::windowColour()
 
 void GameArea::start()
 {
-    m_services.playTune(mediaBytes(StartTune), StartTunePlays);
+    m_services.playTune(media::bytes(media::StartTune), StartTunePlays);
     rules::writeInterval(时钟1, HelpOfferMs);
     rules::writeInterval(时钟2, TauntMs);
     ui.分组框1->hide();
@@ -173,7 +161,7 @@ void GameArea::reselect()
     rules::writeInterval(时钟2, 0);
     ui.分组框1->show();
     ui.按钮2->hide();
-    m_services.playTune(mediaBytes(ReselectTune));
+    m_services.playTune(media::bytes(media::ReselectTune));
 }
 
 void GameArea::taunt()
