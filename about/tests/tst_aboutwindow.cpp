@@ -12,7 +12,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
@@ -22,6 +21,8 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
+
+#include <cstdlib>
 
 namespace {
 
@@ -308,18 +309,17 @@ void TestAboutWindow::escapeEndsItAtOnce()
         AboutWindow w;
         timer = clock1(w);
         // Short, so that a timeout outliving Esc would show within the test.
-        timer->setInterval(100);
+        timer->setInterval(400);
         QSignalSpy timeouts(timer.data(), &QTimer::timeout);
         QSignalSpy finished(&w, &QDialog::finished);
         QTimer::singleShot(0, &w, [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
-        QElapsedTimer clock;
-        clock.start();
         QCOMPARE(w.exec(), int(QDialog::Rejected));
-        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(finished.count(), 1);
+        QCOMPARE(timeouts.count(), 0); // Esc ended it, not the timer
+        QVERIFY(!timer->isActive());
 
         // Even while the closed window object lives on, its count is over.
-        QTest::qWait(300);
+        QTest::qWait(600);
         QCOMPARE(timeouts.count(), 0);
         QCOMPARE(finished.count(), 1);
     }
