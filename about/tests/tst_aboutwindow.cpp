@@ -249,6 +249,7 @@ void TestAboutWindow::frame()
     QCOMPARE(w.maximumSize(), QSize(427, 327));
     QCOMPARE(w.palette().color(QPalette::Window), convert::fromBgr(0x000000FF));
     const QImage icon = QIcon(QString::fromLatin1(media::AppIcon)).pixmap(16).toImage();
+    QVERIFY(!icon.isNull());
     QCOMPARE(w.windowIcon().pixmap(16).toImage(), icon);
 
     w.show();
