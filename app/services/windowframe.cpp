@@ -56,9 +56,10 @@ bool noteFrame(const QWidget *window)
 {
     if (!window->isVisible() || window->isMaximized() || window->isFullScreen())
         return false;
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return true; // says nothing about the frames of other windows
     const QSize extra = window->frameGeometry().size() - window->geometry().size();
-    if (extra.isEmpty() && !(window->windowFlags() & Qt::FramelessWindowHint)
-        && QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (extra.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb"))
         return false; // not decorated yet
     g_extra = extra.expandedTo(QSize(0, 0));
     return true;
@@ -77,7 +78,8 @@ void centre(QWidget *window)
     const QRect avail = screen->availableGeometry();
     QRect frame = window->frameGeometry();
     if (!window->isVisible())
-        frame.setSize(window->size() + g_extra);
+        frame.setSize(window->windowFlags() & Qt::FramelessWindowHint ? window->size()
+                                                                       : window->size() + g_extra);
     frame.moveCenter(avail.center());
     window->move(frame.topLeft());
 }
