@@ -1,0 +1,326 @@
+#include "agetrick.h"
+#include "agewindow.h"
+#include "convert.h"
+#include "fonts.h"
+#include "windowchecks.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+// The window with its controls found by their names.
+struct Age
+{
+    AgeWindow window;
+    QLineEdit *number = window.findChild<QLineEdit *>(QStringLiteral("编辑框1"));
+    QRadioButton *passed = window.findChild<QRadioButton *>(QStringLiteral("单选框1"));
+    QRadioButton *toCome = window.findChild<QRadioButton *>(QStringLiteral("单选框2"));
+    QLineEdit *result = window.findChild<QLineEdit *>(QStringLiteral("编辑框2"));
+    QPushButton *button = window.findChild<QPushButton *>(QStringLiteral("按钮1"));
+
+    bool complete() const { return number && passed && toCome && result && button; }
+
+    // A click where the user would click: focus moves first, then clicked fires.
+    static void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }
+
+    void typeNumber(const QString &text)
+    {
+        click(number);
+        QTest::keyClicks(number, text);
+    }
+};
+
+} // namespace
+
+class TestAgeWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void frame();
+    void controls_data();
+    void controls();
+    void fontsAndColours();
+    void trickShownAfterFocusLeaves_data();
+    void trickShownAfterFocusLeaves();
+    void unchangedTextIsComputedAgain();
+    void editingAfterClickLeavesResult();
+    void radioButtonsAreOneGroup();
+    void enterDoesNothing();
+    void closing_data();
+    void closing();
+    void numberSurvivesReopening_data();
+    void numberSurvivesReopening();
+};
+
+void TestAgeWindow::initTestCase()
+{
+    installFontSubstitutes();
+}
+
+void TestAgeWindow::init()
+{
+    AgeTrickNumber = 0;
+}
+
+void TestAgeWindow::frame()
+{
+    AgeWindow window;
+    windowchecks::checkFrame(window, QStringLiteral("这是个神奇的测试，马上知道你的年龄，想隐瞒都不行！"),
+                             QSize(380, 250));
+}
+
+void TestAgeWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("标签1") << "标签1" << QByteArray("QLabel") << QRect(16, 24, 296, 24)
+                           << "1.挑一个数字（0—7）表示每个星期想出去走走的次数：";
+    QTest::newRow("编辑框1") << "编辑框1" << QByteArray("QLineEdit") << QRect(320, 24, 32, 24) << "";
+    QTest::newRow("标签2") << "标签2" << QByteArray("QLabel") << QRect(16, 48, 160, 24)
+                           << "2.你今年的生日已经过了吗？";
+    QTest::newRow("单选框1") << "单选框1" << QByteArray("QRadioButton") << QRect(184, 48, 32, 24) << "是";
+    QTest::newRow("单选框2") << "单选框2" << QByteArray("QRadioButton") << QRect(232, 48, 32, 24) << "否";
+    QTest::newRow("标签3") << "标签3" << QByteArray("QLabel") << QRect(16, 72, 240, 24)
+                           << "3.最后，用后面这个数字减去你的出生年份：";
+    QTest::newRow("编辑框2") << "编辑框2" << QByteArray("QLineEdit") << QRect(256, 72, 80, 24) << "";
+    QTest::newRow("标签4") << "标签4" << QByteArray("QLabel") << QRect(16, 112, 344, 64)
+                           << "现在，经过计算，你会得到一个三位数的数字。第一个数是你一开始选择的数目"
+                              "（也就是每个星期你希望出去走走的次数），接下来的两个数字就是你的年龄（承认吧）。 ";
+    QTest::newRow("按钮1") << "按钮1" << QByteArray("QPushButton") << QRect(80, 184, 200, 24)
+                           << "嗯，果然神奇耶！";
+}
+
+void TestAgeWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, kind);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+
+    AgeWindow window;
+    QWidget *control = window.findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->metaObject()->className(), kind);
+    QCOMPARE(control->parentWidget(), &window);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->property("text").toString(), text);
+    QVERIFY(control->isEnabled());
+    QVERIFY(!control->isHidden());
+}
+
+void TestAgeWindow::fontsAndColours()
+{
+    Age age;
+    QVERIFY(age.complete());
+    QVERIFY(windowchecks::showActive(age.window));
+    const QColor red = convert::fromBgr(0x0000FF);
+    for (QLineEdit *edit : {age.number, age.result}) {
+        QCOMPARE(edit->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(edit->font().pixelSize(), 19);
+        QCOMPARE(edit->font().weight(), QFont::Normal);
+        QCOMPARE(edit->palette().color(QPalette::Text), red);
+        QCOMPARE(edit->palette().color(QPalette::Base), QColor(Qt::white));
+        QVERIFY(edit->hasFrame());
+        QVERIFY(edit->maxLength() >= std::numeric_limits<int>::max());
+    }
+    const auto *explanation = age.window.findChild<QLabel *>(QStringLiteral("标签4"));
+    QVERIFY(explanation);
+    QCOMPARE(explanation->font().pixelSize(), 14);
+    QCOMPARE(explanation->palette().color(QPalette::WindowText), red);
+    QVERIFY(explanation->wordWrap());
+    QVERIFY(!age.passed->isChecked());
+    QVERIFY(!age.toCome->isChecked());
+}
+
+void TestAgeWindow::trickShownAfterFocusLeaves_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("birthdayPassed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("trick");
+
+    QTest::newRow("3, 是") << "3" << true << "2304" << 550;
+    QTest::newRow("3, 否") << "3" << false << "2303" << 550;
+    QTest::newRow("0, 是") << "0" << true << "2004" << 250;
+    QTest::newRow("0, 否") << "0" << false << "2003" << 250;
+    QTest::newRow("7, 是") << "7" << true << "2704" << 950;
+    QTest::newRow("7, 否") << "7" << false << "2703" << 950;
+    QTest::newRow("3.5, 是") << "3.5" << true << "2354" << 600;
+    QTest::newRow("-3, 是") << "-3" << true << "1704" << -50;
+    QTest::newRow("not a number, 是") << "abc" << true << "2004" << 250;
+    QTest::newRow("wraps past 2^31, 是") << "21474836" << true << "-2147481692" << -2147483446;
+    QTest::newRow("1e17 reaches 2^63, 否") << "1e17" << false << "1753" << 0;
+}
+
+// Typing and then clicking a radio button at once: the box loses the focus
+// to the radio button before its click is handled, so the new number shows.
+void TestAgeWindow::trickShownAfterFocusLeaves()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, birthdayPassed);
+    QFETCH(QString, shown);
+    QFETCH(int, trick);
+
+    Age age;
+    QVERIFY(age.complete());
+    QVERIFY(windowchecks::showActive(age.window));
+    age.typeNumber(typed);
+    QVERIFY(age.number->hasFocus());
+    QCOMPARE(AgeTrickNumber, 0); // typing alone computes nothing
+
+    QRadioButton *radio = birthdayPassed ? age.passed : age.toCome;
+    Age::click(radio);
+    QVERIFY(radio->hasFocus());
+    QVERIFY(radio->isChecked());
+    QCOMPARE(AgeTrickNumber, trick);
+    QCOMPARE(age.result->text(), shown);
+}
+
+// Leaving the box recomputes even when its text did not change.
+void TestAgeWindow::unchangedTextIsComputedAgain()
+{
+    Age age;
+    QVERIFY(age.complete());
+    QVERIFY(windowchecks::showActive(age.window));
+    AgeTrickNumber = 12345;
+    Age::click(age.number);
+    QVERIFY(age.number->hasFocus());
+    Age::click(age.passed);
+    QCOMPARE(AgeTrickNumber, 250);
+    QCOMPARE(age.result->text(), QStringLiteral("2004"));
+
+    AgeTrickNumber = 12345;
+    Age::click(age.number);
+    Age::click(age.toCome);
+    QCOMPARE(age.result->text(), QStringLiteral("2003"));
+}
+
+void TestAgeWindow::editingAfterClickLeavesResult()
+{
+    Age age;
+    QVERIFY(age.complete());
+    QVERIFY(windowchecks::showActive(age.window));
+    age.typeNumber(QStringLiteral("3"));
+    Age::click(age.passed);
+    QCOMPARE(age.result->text(), QStringLiteral("2304"));
+
+    age.typeNumber(QStringLiteral("5"));
+    QCOMPARE(age.number->text(), QStringLiteral("35"));
+    QCOMPARE(age.result->text(), QStringLiteral("2304"));
+    Age::click(age.result); // focus leaves: computed, not shown
+    QCOMPARE(AgeTrickNumber, 3750);
+    QCOMPARE(age.result->text(), QStringLiteral("2304"));
+
+    Age::click(age.passed);
+    QCOMPARE(age.result->text(), QStringLiteral("5504"));
+}
+
+void TestAgeWindow::radioButtonsAreOneGroup()
+{
+    Age age;
+    QVERIFY(age.complete());
+    QVERIFY(windowchecks::showActive(age.window));
+    Age::click(age.passed);
+    QVERIFY(age.passed->isChecked());
+    Age::click(age.toCome);
+    QVERIFY(age.toCome->isChecked());
+    QVERIFY(!age.passed->isChecked());
+    QCOMPARE(age.result->text(), QStringLiteral("1753"));
+}
+
+void TestAgeWindow::enterDoesNothing()
+{
+    Age age;
+    QVERIFY(age.complete());
+    QVERIFY(windowchecks::showActive(age.window));
+    QVERIFY(!age.button->autoDefault());
+    QVERIFY(!age.button->isDefault());
+    age.typeNumber(QStringLiteral("3"));
+    QTest::keyClick(age.number, Qt::Key_Return);
+    QTest::keyClick(age.number, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(age.window.isVisible());
+    QVERIFY(age.number->hasFocus());
+    QCOMPARE(AgeTrickNumber, 0);
+    QVERIFY(age.result->text().isEmpty());
+}
+
+void TestAgeWindow::closing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("按钮1") << "button";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("close box") << "close";
+}
+
+void TestAgeWindow::closing()
+{
+    QFETCH(QString, how);
+    Age age;
+    QVERIFY(age.complete());
+    const int result = windowchecks::execAndClose(age.window, [&age, how] {
+        if (how == QLatin1String("button"))
+            Age::click(age.button);
+        else if (how == QLatin1String("escape"))
+            windowchecks::pressEscape(age.window);
+        else
+            age.window.close();
+    });
+    QVERIFY(result != -1);
+    QVERIFY(!age.window.isVisible());
+}
+
+void TestAgeWindow::numberSurvivesReopening_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("passedAfterReopening");
+    QTest::addColumn<QString>("toComeAfterReopening");
+
+    QTest::newRow("3 before") << "3" << "2304" << "2303";
+    QTest::newRow("never computed") << QString() << "1754" << "1753";
+}
+
+// A radio button clicked in a new window before the box ever had the focus
+// shows the number the previous window left.
+void TestAgeWindow::numberSurvivesReopening()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, passedAfterReopening);
+    QFETCH(QString, toComeAfterReopening);
+
+    if (!typed.isNull()) {
+        Age first;
+        QVERIFY(first.complete());
+        QVERIFY(windowchecks::showActive(first.window));
+        first.typeNumber(typed);
+        Age::click(first.passed);
+        QTest::keyClick(first.passed, Qt::Key_Escape);
+        QVERIFY(!first.window.isVisible());
+    }
+
+    Age second;
+    QVERIFY(second.complete());
+    QVERIFY(windowchecks::showActive(second.window));
+    QVERIFY(second.number->text().isEmpty());
+    QVERIFY(second.result->text().isEmpty());
+    QVERIFY(!second.passed->isChecked() && !second.toCome->isChecked());
+    QVERIFY(!second.number->hasFocus());
+    Age::click(second.passed);
+    QCOMPARE(second.result->text(), passedAfterReopening);
+    Age::click(second.toCome);
+    QCOMPARE(second.result->text(), toComeAfterReopening);
+}
+
+QTEST_MAIN(TestAgeWindow)
+#include "tst_agewindow.moc"

@@ -1,0 +1,208 @@
+#include "calendarwindow.h"
+#include "fonts.h"
+#include "lunardate.h"
+#include "lunardatebox.h"
+#include "monthcalendar.h"
+#include "windowchecks.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLocale>
+#include <QTest>
+
+namespace {
+
+struct Calendar
+{
+    CalendarWindow window;
+    QCalendarWidget *month = window.findChild<QCalendarWidget *>(QStringLiteral("月历1"));
+    LunarDateBox *lunar = window.findChild<LunarDateBox *>(QStringLiteral("农历日期框1"));
+
+    bool complete() const { return month && lunar; }
+};
+
+bool fits(const QCalendarWidget *calendar)
+{
+    const QSize needed = calendar->minimumSizeHint();
+    return needed.width() <= calendar->width() && needed.height() <= calendar->height();
+}
+
+} // namespace
+
+class TestCalendarWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void frame();
+    void controls();
+    void monthCalendarFits_data();
+    void monthCalendarFits();
+    void shrinkingStopsAtReadableSize();
+    void onlyLunarBoxIsTabStop();
+    void controlsAreIndependent();
+    void escapeInDropDownKeepsWindow();
+    void closing_data();
+    void closing();
+    void reopeningStartsOnToday();
+};
+
+void TestCalendarWindow::initTestCase()
+{
+    installFontSubstitutes();
+}
+
+void TestCalendarWindow::frame()
+{
+    CalendarWindow window;
+    windowchecks::checkFrame(window, QStringLiteral("万年历"), QSize(345, 239));
+}
+
+void TestCalendarWindow::controls()
+{
+    Calendar calendar;
+    QVERIFY(calendar.complete());
+    QCOMPARE(calendar.month->geometry(), QRect(8, 8, 320, 168));
+    QCOMPARE(calendar.lunar->geometry(), QRect(56, 176, 264, 24));
+    QCOMPARE(calendar.lunar->date(), QDate::currentDate());
+    QCOMPARE(calendar.lunar->currentText(), lunardate::text(QDate::currentDate()));
+    const auto *label = calendar.window.findChild<QLabel *>(QStringLiteral("标签1"));
+    QVERIFY(label);
+    QCOMPARE(label->geometry(), QRect(16, 176, 40, 24));
+    QCOMPARE(label->text(), QStringLiteral("农历："));
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+void TestCalendarWindow::monthCalendarFits_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("Chinese") << QLocale(QLocale::Chinese, QLocale::China);
+}
+
+// Chinese month and day names must not push the grid out of its box.
+void TestCalendarWindow::monthCalendarFits()
+{
+    QFETCH(QLocale, locale);
+    const QLocale previous;
+    QLocale::setDefault(locale);
+    Calendar calendar;
+    QLocale::setDefault(previous);
+    QVERIFY(calendar.complete());
+    QVERIFY(windowchecks::showActive(calendar.window));
+    QVERIFY(fits(calendar.month));
+}
+
+void TestCalendarWindow::shrinkingStopsAtReadableSize()
+{
+    QWidget window;
+    auto *calendar = new QCalendarWidget(&window);
+    calendar->setGeometry(8, 8, 320, 168);
+    QFont big = calendar->font();
+    big.setPixelSize(28);
+    calendar->setFont(big);
+    QVERIFY(!fits(calendar));
+    monthcalendar::fitToSize(calendar);
+    QVERIFY(fits(calendar));
+    QVERIFY(QFontInfo(calendar->font()).pixelSize() < 28);
+
+    // A box nothing can fit: the font stops shrinking instead of vanishing.
+    calendar->setGeometry(0, 0, 40, 30);
+    monthcalendar::fitToSize(calendar);
+    QCOMPARE(QFontInfo(calendar->font()).pixelSize(), 8);
+}
+
+void TestCalendarWindow::onlyLunarBoxIsTabStop()
+{
+    Calendar calendar;
+    QVERIFY(calendar.complete());
+    QVERIFY(windowchecks::showActive(calendar.window));
+    QTRY_COMPARE(QApplication::focusWidget(), calendar.lunar);
+    QTest::keyClick(calendar.lunar, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), calendar.lunar);
+    QTest::keyClick(calendar.lunar, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), calendar.lunar);
+
+    const auto inner = calendar.month->findChildren<QWidget *>();
+    for (const QWidget *widget : inner)
+        QVERIFY2(!(widget->focusPolicy() & Qt::TabFocus), widget->metaObject()->className());
+    QVERIFY(!(calendar.month->focusPolicy() & Qt::TabFocus));
+}
+
+void TestCalendarWindow::controlsAreIndependent()
+{
+    Calendar calendar;
+    QVERIFY(calendar.complete());
+    QVERIFY(windowchecks::showActive(calendar.window));
+    const QDate today = QDate::currentDate();
+    const QString todayText = calendar.lunar->currentText();
+
+    calendar.month->setSelectedDate(QDate(2024, 2, 10));
+    calendar.month->showNextMonth();
+    QCOMPARE(calendar.lunar->date(), today);
+    QCOMPARE(calendar.lunar->currentText(), todayText);
+
+    const int shownMonth = calendar.month->monthShown();
+    QTest::keyClick(calendar.lunar, Qt::Key_PageUp);
+    QCOMPARE(calendar.lunar->date(), today.addMonths(1));
+    QCOMPARE(calendar.month->selectedDate(), QDate(2024, 2, 10));
+    QCOMPARE(calendar.month->monthShown(), shownMonth);
+}
+
+void TestCalendarWindow::escapeInDropDownKeepsWindow()
+{
+    Calendar calendar;
+    QVERIFY(calendar.complete());
+    const int result = windowchecks::execAndClose(calendar.window, [&calendar] {
+        calendar.lunar->setFocus();
+        calendar.lunar->showPopup();
+        QWidget *inPopup = QApplication::focusWidget();
+        if (inPopup && calendar.lunar->popupCalendar()->isAncestorOf(inPopup)) {
+            QTest::keyClick(inPopup, Qt::Key_Escape);
+            // The drop-down closed; the window stays until a second Esc.
+            if (!calendar.lunar->popupCalendar()->isVisible() && calendar.window.isVisible())
+                QTest::keyClick(calendar.lunar, Qt::Key_Escape);
+        }
+    });
+    QCOMPARE(result, int(QDialog::Rejected));
+}
+
+void TestCalendarWindow::closing_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestCalendarWindow::closing()
+{
+    QFETCH(bool, escape);
+    CalendarWindow window;
+    const int result = windowchecks::execAndClose(window, [&window, escape] {
+        if (escape)
+            windowchecks::pressEscape(window);
+        else
+            window.close();
+    });
+    QCOMPARE(result, int(QDialog::Rejected));
+    QVERIFY(!window.isVisible());
+}
+
+void TestCalendarWindow::reopeningStartsOnToday()
+{
+    {
+        Calendar first;
+        QVERIFY(first.complete());
+        first.lunar->setDate(QDate(2020, 5, 23));
+        first.month->setSelectedDate(QDate(2020, 5, 23));
+    }
+    Calendar second;
+    QVERIFY(second.complete());
+    QCOMPARE(second.lunar->date(), QDate::currentDate());
+    QCOMPARE(second.month->selectedDate(), QDate::currentDate());
+}
+
+QTEST_MAIN(TestCalendarWindow)
+#include "tst_calendarwindow.moc"
