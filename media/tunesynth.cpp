@@ -6,6 +6,12 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#if defined(Q_OS_LINUX)
+#include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -25,12 +31,38 @@ void toQtLog(int level, const char *message, void *)
     }
 }
 
+#if defined(Q_OS_LINUX)
+// ALSA's library prints its own errors (no card, no "default" device) straight
+// to stderr; FluidSynth's log function never sees them.
+extern "C" void alsaToQtLog(const char *, int, const char *, int, const char *format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    qCInfo(lcFluidSynth, "ALSA: %s", text);
+}
+
+void routeAlsaLog()
+{
+    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
+    using SetHandler = int (*)(Handler);
+    // Looked up rather than linked: libasound is there only when FluidSynth uses it.
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")))
+        set(alsaToQtLog);
+}
+#else
+void routeAlsaLog() { }
+#endif
+
 void routeFluidSynthLog()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
             fluid_set_log_function(level, toQtLog, nullptr);
+        routeAlsaLog();
     });
 }
 

@@ -186,7 +186,7 @@ void SmfTrack::add(int tick, Rank rank, QByteArray bytes)
 
 void SmfTrack::meta(int tick, quint8 type, const QByteArray &data)
 {
-    QByteArray bytes{char(0xFF), char(type)};
+    QByteArray bytes = bytesOf({0xFF, type});
     appendVariableLength(bytes, quint32(data.size()));
     add(tick, Rank::Meta, bytes + data);
 }
