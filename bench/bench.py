@@ -1,0 +1,465 @@
+"""Start-up, memory, idle and sound figures of the program beside a baseline.
+
+Run through bench/run.sh, which provides the X session (DISPLAY), the sound
+server (PULSE_SERVER) and the built binaries. Every figure of the program is
+measured in the same run as the baseline's, interleaved run by run, because
+absolute times on a shared machine mean little.
+"""
+import argparse
+import array
+import datetime
+import os
+import queue
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+import harness as h  # noqa: E402
+
+MAIN_CAPTION = h.MAIN_CAPTION
+SPLASH_SIZE = (427, 327)
+START_BOX_TITLE = "操作说明："
+SF2_LINK = "/usr/share/sounds/sf2/default-GM.sf2"
+SOUNDFONTS = (("TimGM6mb", "/usr/share/sounds/sf2/TimGM6mb.sf2"),
+              ("FluidR3_GM", "/usr/share/sounds/sf2/FluidR3_GM.sf2"))
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def log(*args):
+    print(*args, file=sys.stderr, flush=True)
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+class Launched:
+    """A program started under xhd_mapwatch, with the windows it has mapped."""
+
+    def __init__(self, mapwatch, cmd, stderr_file, env=None):
+        self.maps = []
+        self.exit = None
+        self._cond = threading.Condition()
+        self.watch = subprocess.Popen([mapwatch, "--", *cmd], stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, stderr=stderr_file, text=True,
+                                      env=env)
+        first = self.watch.stdout.readline().split()
+        if len(first) != 2 or first[0] != "pid":
+            raise RuntimeError(f"xhd_mapwatch did not start {cmd}: {first}")
+        self.started = time.monotonic()
+        self.pid = int(first[1])
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.watch.stdout:
+            parts = line.rstrip("\n").split(" ", 7)
+            with self._cond:
+                if parts[0] == "map":
+                    self.maps.append({"ms": float(parts[1]), "wid": parts[2],
+                                      "size": (int(parts[3]), int(parts[4])),
+                                      "override": parts[5] == "1", "title": parts[7] if len(parts) > 7 else ""})
+                elif parts[0] == "exit":
+                    self.exit = int(parts[1])
+                self._cond.notify_all()
+
+    def wait_map(self, predicate, timeout=20.0, what="a window"):
+        deadline = time.monotonic() + timeout
+        with self._cond:
+            while True:
+                for m in self.maps:
+                    if not m["override"] and predicate(m):
+                        return m
+                if self.exit is not None:
+                    raise RuntimeError(f"the program ended ({self.exit}) before {what} was mapped")
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise RuntimeError(f"timed out waiting for {what}")
+                self._cond.wait(left)
+
+    def first_map(self, timeout=20.0):
+        return self.wait_map(lambda m: True, timeout, "the first window")
+
+    def since_start(self):
+        return time.monotonic() - self.started
+
+    def stop(self):
+        if self.watch.poll() is None:
+            try:
+                self.watch.stdin.close()
+            except OSError:
+                pass
+            try:
+                self.watch.wait(5)
+            except subprocess.TimeoutExpired:
+                try:
+                    os.kill(self.pid, 9)
+                except ProcessLookupError:
+                    pass
+                self.watch.wait(5)
+
+
+def rss(pid):
+    """VmRSS and its parts, in MiB."""
+    values = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("VmRSS", "RssAnon", "RssFile", "RssShmem"):
+                values[key] = int(rest.split()[0]) / 1024
+    return values
+
+
+def cpu_seconds(stat_path):
+    with open(stat_path) as f:
+        text = f.read()
+    fields = text[text.rindex(")") + 2:].split()
+    return (int(fields[11]) + int(fields[12])) / CLK_TCK
+
+
+def thread_cpu(pid):
+    """CPU seconds per thread name (threads of one name added up)."""
+    out = {}
+    base = f"/proc/{pid}/task"
+    for tid in os.listdir(base):
+        try:
+            with open(f"{base}/{tid}/comm") as f:
+                name = f.read().strip()
+            out[name] = out.get(name, 0.0) + cpu_seconds(f"{base}/{tid}/stat")
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return out
+
+
+def menu_height(main):
+    shot = h.Shot(main)
+    for y in range(shot.height):
+        if h.near(shot.rgb(470, y), h.PINK, 8):
+            return y
+    raise RuntimeError("no pink client area in the main window")
+
+
+def animating(main):
+    """True when the window's pixels change within half a second."""
+    first = h.Shot(main).pixels
+    time.sleep(0.5)
+    return h.Shot(main).pixels != first
+
+
+def start_recording(path):
+    """Records what the null sink plays into `path`, until finish_peak."""
+    out = open(path, "wb")
+    proc = subprocess.Popen(["parec", "-d", "xhd_null.monitor", "--format=s16le", "--channels=2",
+                             "--rate=44100", "--raw", "--latency-msec=50"],
+                            stdout=out, stderr=subprocess.DEVNULL)
+    out.close()
+    return proc, path
+
+
+def finish_peak(recording):
+    """Loudest sample recorded (0 = silence)."""
+    proc, path = recording
+    proc.terminate()
+    proc.wait()
+    with open(path, "rb") as f:
+        data = f.read()
+    os.unlink(path)
+    samples = array.array("h")
+    samples.frombytes(data[:len(data) - len(data) % 2])
+    return max((abs(s) for s in samples), default=0)
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.program = os.path.join(args.build, "app", "xihadou")
+        self.baseline = os.path.join(args.build, "bench", "xhd_baseline")
+        self.mapwatch = os.path.join(args.build, "bench", "xhd_mapwatch")
+        self.soundbench = os.path.join(args.build, "bench", "xhd_soundbench")
+        self.stderr_path = os.path.join(args.workdir, "programs.stderr")
+        self.stderr = open(self.stderr_path, "w")
+        self.rows = []
+        self.notes = []
+
+    def launch(self, path, soundfont=None):
+        cmd = [path]
+        if soundfont:
+            # A private mount namespace: only this process sees the other soundfont.
+            cmd = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                   f'mount --bind "$0" {SF2_LINK} && exec "$@"', soundfont, path]
+        return Launched(self.mapwatch, cmd, self.stderr)
+
+    # --- the program's own steps, as a person does them -------------------
+    def main_window(self, app):
+        m = app.wait_map(lambda m: m["title"] == MAIN_CAPTION, what="the main window")
+        return h.Window(m["wid"])
+
+    def dismiss_splash(self, app):
+        m = app.wait_map(lambda m: m["size"] == SPLASH_SIZE, what="the splash")
+        splash = h.Window(m["wid"])
+        splash.key("Escape")
+        h.wait_until(lambda: not splash.viewable(), 5, what="the splash to close")
+
+    def show_sprites(self, app):
+        main = self.main_window(app)
+        self.dismiss_splash(app)
+        h.wait_until(main.maximised, 5, what="the main window maximised")
+        top = menu_height(main)
+        for left in (111, 181, 251):
+            main.click(left + 8, top + 20)
+            time.sleep(0.1)
+        return main, top
+
+    def park_pointer(self):
+        w, hgt = h.screen_size()
+        h.move_to(w - 1, hgt - 1)
+
+    # --- start-up ----------------------------------------------------------
+    def startup(self):
+        runs = self.args.runs
+        first, main, base = [], [], []
+        loads = [load_average()]
+        for i in range(runs):
+            order = ("program", "baseline") if i % 2 == 0 else ("baseline", "program")
+            for which in order:
+                if which == "program":
+                    app = self.launch(self.program)
+                    try:
+                        first.append(app.first_map()["ms"])
+                        main.append(app.wait_map(lambda m: m["title"] == MAIN_CAPTION,
+                                                 what="the main window")["ms"])
+                    finally:
+                        app.stop()
+                else:
+                    app = self.launch(self.baseline)
+                    try:
+                        base.append(app.first_map()["ms"])
+                    finally:
+                        app.stop()
+                time.sleep(0.3)
+        loads.append(load_average())
+        b = statistics.median(base)
+        for label, values in (("first window mapped", first), ("main window mapped", main)):
+            p = statistics.median(values)
+            self.rows.append((f"Start-up: {label} (ms, median)", f"{p:.0f} ({min(values):.0f}–{max(values):.0f})",
+                              f"{b:.0f} ({min(base):.0f}–{max(base):.0f})", f"{p / b:.2f}x", "≤ 1.3x",
+                              "yes" if p / b <= 1.3 else "NO", f"{runs}"))
+        self.notes.append(f"Start-up: load average {loads[0]} before, {loads[1]} after.")
+
+    # --- memory --------------------------------------------------------------
+    def memory(self):
+        runs = self.args.runs
+        base_all = []
+        for name, path in SOUNDFONTS:
+            if not os.path.exists(path):
+                self.notes.append(f"Memory with {name}: {path} is not installed; skipped.")
+                continue
+            prog, base, peaks, moving = [], [], [], []
+            loads = [load_average()]
+            for i in range(runs):
+                order = ("program", "baseline") if i % 2 == 0 else ("baseline", "program")
+                for which in order:
+                    if which == "program":
+                        r, peak, anim = self.memory_run_program(path)
+                        prog.append(r)
+                        peaks.append(peak)
+                        moving.append(anim)
+                    else:
+                        base.append(self.memory_run_baseline())
+                    time.sleep(0.3)
+            loads.append(load_average())
+            base_all += base
+            p = statistics.median(x["VmRSS"] for x in prog)
+            b = statistics.median(x["VmRSS"] for x in base)
+            banon = statistics.median(x["RssAnon"] for x in base)
+            bfiles = statistics.median(x["RssFile"] for x in base)
+            anon = statistics.median(x["RssAnon"] for x in prog)
+            files = statistics.median(x["RssFile"] for x in prog)
+            self.rows.append((f"Memory: RSS 10 s after start, soundfont {name} (MiB, median)",
+                              f"{p:.1f} (anon {anon:.1f}, file {files:.1f})", f"{b:.1f} (anon {banon:.1f}, file {bfiles:.1f})",
+                              f"+{p - b:.1f} MiB", "≤ +25 MiB", "yes" if p - b <= 25 else "NO", f"{runs}"))
+            self.notes.append(
+                f"Memory with {name}: load average {loads[0]} before, {loads[1]} after; "
+                f"sound heard on the null sink in {sum(1 for x in peaks if x > 0)}/{len(peaks)} runs "
+                f"(median peak {statistics.median(peaks):.0f} of 32767); the window's pixels changed "
+                f"(sprites animating) in {sum(moving)}/{len(moving)} runs.")
+
+    def memory_run_program(self, soundfont):
+        app = self.launch(self.program, soundfont)
+        try:
+            main, top = self.show_sprites(app)
+            main.click(326 + 62, top + 49)
+            box = app.wait_map(lambda m: m["title"] == START_BOX_TITLE, 5, "the start message box")
+            h.Window(box["wid"]).key("Return")
+            self.park_pointer()
+            anim = animating(main)
+            wait = 9.0 - app.since_start()
+            if wait < 0:
+                raise RuntimeError(f"the set-up took {app.since_start():.1f} s, past the 9 s mark")
+            time.sleep(wait)
+            rec = start_recording(os.path.join(self.args.workdir, "sink.raw"))
+            time.sleep(max(0.0, 10.0 - app.since_start()))
+            r = rss(app.pid)
+            peak = finish_peak(rec)
+            return r, peak, anim
+        finally:
+            app.stop()
+
+    def memory_run_baseline(self):
+        app = self.launch(self.baseline)
+        try:
+            app.first_map()
+            time.sleep(max(0.0, 10.0 - app.since_start()))
+            return rss(app.pid)
+        finally:
+            app.stop()
+
+    # --- idle ------------------------------------------------------------
+    def idle(self):
+        runs, seconds = self.args.idle_runs, self.args.idle_seconds
+        results = {"three": [], "none": [], "baseline": []}
+        threads = {"three": [], "none": []}
+        loads = [load_average()]
+        kinds = ("three", "none", "baseline")
+        for i in range(runs):
+            for k in kinds[i % 3:] + kinds[:i % 3]:
+                share, per_thread = self.idle_run(k, seconds)
+                results[k].append(share)
+                if k in threads:
+                    threads[k].append(per_thread)
+                log(f"  idle {k}: {share:.2f}% of a core")
+                time.sleep(0.3)
+        loads.append(load_average())
+        b = statistics.median(results["baseline"])
+        braw = results["baseline"]
+        for k, label, target, met in (
+                ("three", "three sprites animating", "< 2%", lambda p: p < 2.0),
+                ("none", "no sprite shown", "≈ baseline", lambda p: p <= max(2 * b, b + 0.2))):
+            v = results[k]
+            p = statistics.median(v)
+            self.rows.append((f"Idle: CPU over {seconds} s, {label} (% of one core, median)",
+                              f"{p:.2f} ({min(v):.2f}–{max(v):.2f})", f"{b:.2f} ({min(braw):.2f}–{max(braw):.2f})",
+                              f"+{p - b:.2f} points", target, "yes" if met(p) else "NO",
+                              f"{runs} (fewer than 10: 10 x {seconds} s x 3 would take "
+                              f"{10 * seconds * 3 // 60} min)" if runs < 10 else f"{runs}"))
+            totals = {}
+            for per in threads[k]:
+                for name, cpu in per.items():
+                    totals[name] = totals.get(name, 0.0) + cpu
+            top = sorted(totals.items(), key=lambda kv: -kv[1])[:5]
+            self.notes.append(f"Idle, {label}: CPU by thread (% of a core, mean of the runs): "
+                              + ", ".join(f"{n} {100 * c / len(threads[k]) / seconds:.2f}" for n, c in top))
+        self.notes.append(f"Idle: load average {loads[0]} before, {loads[1]} after.")
+
+    def idle_run(self, kind, seconds):
+        app = self.launch(self.baseline if kind == "baseline" else self.program)
+        try:
+            if kind == "baseline":
+                app.first_map()
+            elif kind == "three":
+                self.show_sprites(app)
+            else:
+                self.main_window(app)
+                self.dismiss_splash(app)
+            self.park_pointer()
+            time.sleep(1.0)
+            stat = f"/proc/{app.pid}/stat"
+            before_threads = thread_cpu(app.pid)
+            c0, t0 = cpu_seconds(stat), time.monotonic()
+            time.sleep(seconds)
+            c1, t1 = cpu_seconds(stat), time.monotonic()
+            after_threads = thread_cpu(app.pid)
+            per = {n: after_threads[n] - before_threads.get(n, 0.0) for n in after_threads}
+            return 100.0 * (c1 - c0) / (t1 - t0), per
+        finally:
+            app.stop()
+
+    # --- sound --------------------------------------------------------------
+    def sound(self):
+        fonts = [p for _, p in SOUNDFONTS if os.path.exists(p)]
+        cmd = [self.soundbench, "--runs", str(self.args.runs)]
+        tunes = os.path.join(self.args.build, "media", "items")
+        cmd += ["--tunes", tunes, *fonts]
+        out = subprocess.run(cmd, capture_output=True, text=True)
+        names = {p: n for n, p in SOUNDFONTS}
+        for line in out.stdout.splitlines():
+            parts = line.split("\t")
+            if parts[0] == "tune":
+                tune, font, audio, render, speed, load_ms, n, source = parts[1:9]
+                # One block of output means the player stopped at once: no tune to time.
+                empty = float(audio) < 0.05
+                self.rows.append((f"Sound: {tune} ({float(audio):.1f} s) offline, {names.get(font, font)} "
+                                  f"(times real time, median)",
+                                  "no audio: the player stops at once" if empty else f"{float(speed):.0f}x",
+                                  "1x (real time)", f"render {float(render) * 1000:.0f} ms, "
+                                  f"soundfont load {float(load_ms):.0f} ms", "> 1x", 
+                                  "yes" if float(speed) > 1 and not empty else "NO", n))
+                if source != "resource":
+                    self.notes.append(f"Sound: {tune} read from {tunes}, not from the program's resources.")
+            elif parts[0] in ("missing", "failed"):
+                self.rows.append((f"Sound: {' '.join(parts[1:])}", parts[0], "", "", "", "NO", "0"))
+        if out.returncode != 0 and out.stderr.strip():
+            self.notes.append("Sound bench said: " + out.stderr.strip().splitlines()[-1])
+
+    # --- report -------------------------------------------------------------
+    def table(self):
+        lines = ["| figure | 嘻哈豆 (xihadou) | baseline | ratio / difference | target | met | runs |",
+                 "|---|---|---|---|---|---|---|"]
+        lines += ["| " + " | ".join(row) + " |" for row in self.rows]
+        return "\n".join(lines)
+
+    def report(self):
+        commit = subprocess.run(["git", "-C", HERE, "rev-parse", "--short", "HEAD"],
+                                capture_output=True, text=True).stdout.strip()
+        dirty = subprocess.run(["git", "-C", HERE, "status", "--porcelain", "--", ".."],
+                               capture_output=True, text=True).stdout.strip()
+        text = [f"# Benchmark results", "",
+                f"Run {datetime.datetime.now().isoformat(timespec='minutes')} on commit {commit}"
+                + (" (work tree with uncommitted changes)" if dirty else "")
+                + f", {os.cpu_count()} cores, `bash bench/run.sh {self.args.build}`.", "",
+                "Medians, with the lowest and highest run in brackets. Start-up is timed from the",
+                "process start to the X server's MapNotify of the window (its frame, under openbox",
+                "on Xvfb); memory is VmRSS at 10 s with the three sprites shown, the start tune",
+                "playing and its message box dismissed; idle is utime+stime over the window;",
+                "sound plays to a PulseAudio null sink.", "",
+                self.table(), "", "Notes:", ""]
+        text += [f"- {n}" for n in self.notes]
+        said = sorted(set(open(self.stderr_path).read().splitlines()))
+        said = [s for s in said if "XDG_RUNTIME_DIR" not in s]
+        if said:
+            text += ["", "What the programs wrote on standard error (each line once):", ""]
+            text += [f"    {s}" for s in said[:20]]
+        return "\n".join(text) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--workdir", required=True)
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--idle-runs", type=int, default=3)
+    parser.add_argument("--idle-seconds", type=int, default=60)
+    parser.add_argument("--only", default="startup,memory,idle,sound")
+    parser.add_argument("--out", default=os.path.join(HERE, "results.md"))
+    args = parser.parse_args()
+
+    bench = Bench(args)
+    for part in args.only.split(","):
+        log(f"{part} (load average {load_average()})")
+        try:
+            getattr(bench, part)()
+        except Exception as e:  # one broken part must not hide the others
+            bench.notes.append(f"{part}: not measured: {e}")
+            log(f"  {part} failed: {e}")
+    text = bench.report()
+    print(text)
+    with open(args.out, "w") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
