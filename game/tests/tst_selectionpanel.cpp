@@ -160,7 +160,8 @@ void tst_SelectionPanel::ownPicture()
     QTest::mouseClick(game.control<QCheckBox>("选择框1"), Qt::LeftButton);
     QVERIFY(sprite->isVisible());
     QCOMPARE(colourAt(game, sprite, {40, 40}), middle);
-    // Transparent pixels and an empty box let the window colour through.
+    // Transparent pixels, the margins of a picture fitted with its aspect
+    // kept, and an empty box let the window colour through.
     QCOMPARE(colourAt(game, sprite, {0, 2}), Pink);
 
     game.services.draws = {250, 150};
