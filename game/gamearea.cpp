@@ -88,8 +88,7 @@ void GameArea::say(const char *text, const char *title)
 // main window's current outer size, whatever it is now.
 void GameArea::runAway(QWidget *control, bool absolute)
 {
-    const QRect outer = window()->frameGeometry();
-    int left = m_services.randomInt(rules::jumpBound(outer.width(), rules::SideMargin));
+    int left = m_services.randomInt(rules::jumpBound(window()->frameGeometry().width(), rules::SideMargin));
     if (absolute)
         left = rules::absolute(left);
     control->move(left, control->y());
@@ -192,6 +191,7 @@ void GameArea::chase(int modifierState)
     }
     if (modifierState == rules::HelpButtonHolds)
         return;
+    // The sprites' margins, though the button is 304 wide: it may land mostly off the window.
     runAway(ui.按钮3, false);
 }
 
