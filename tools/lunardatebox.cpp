@@ -92,6 +92,8 @@ void LunarDateBox::showPopup()
     if (!m_popup)
         createPopup();
     m_calendar->setSelectedDate(m_date);
+    m_popup->setFont(font());
+    m_popup->setMinimumWidth(width());
     m_popup->adjustSize();
 
     QPoint pos = mapToGlobal(QPoint(0, height()));
