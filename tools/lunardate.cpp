@@ -1,15 +1,16 @@
 #include "lunardate.h"
 
 #include <QLoggingCategory>
+#include <QStringList>
 
 #include <lunar-date/lunar-date.h>
 
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcLunarDate, "xhd.tools.lunardate")
-
 namespace lunardate {
 namespace {
+
+Q_LOGGING_CATEGORY(lcLunarDate, "xhd.tools.lunardate")
 
 constexpr char16_t stems[] = u"甲乙丙丁戊己庚辛壬癸";
 constexpr char16_t branches[] = u"子丑寅卯辰巳午未申酉戌亥";
