@@ -74,6 +74,9 @@ TuneSynth::TuneSynth(double sampleRate) : m_sampleRate(sampleRate)
     m_settings = new_fluid_settings();
     fluid_settings_setnum(m_settings, "synth.sample-rate", sampleRate);
     fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+    // The default gain of 0.2 leaves a General MIDI tune faint beside other
+    // sounds of the desktop; ours peak well below full scale at 0.4.
+    fluid_settings_setnum(m_settings, "synth.gain", 0.4);
     // A tune uses at most 16 channels; one engine thread is plenty.
     fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
     m_synth = new_fluid_synth(m_settings);
@@ -93,8 +96,13 @@ bool TuneSynth::loadSoundFont(const QString &path)
 {
     if (!m_synth)
         return false;
+    // What FluidSynth's own loader turns down goes on to libinstpatch, which
+    // complains about junk straight to stderr; the header tells us first.
+    const QByteArray file = path.toLocal8Bit();
+    if (!fluid_is_soundfont(file.constData()))
+        return false;
     std::lock_guard lock(m_mutex);
-    return fluid_synth_sfload(m_synth, path.toLocal8Bit().constData(), 1) != FLUID_FAILED;
+    return fluid_synth_sfload(m_synth, file.constData(), 1) != FLUID_FAILED;
 }
 
 bool TuneSynth::start(const QByteArray &smf, int plays)
@@ -103,23 +111,19 @@ bool TuneSynth::start(const QByteArray &smf, int plays)
         return false;
     std::lock_guard lock(m_mutex);
     dropPlayer();
-    m_player = new_fluid_player(m_synth);
-    if (!m_player)
-        return false;
-    // A player counts every play, the first included.
-    fluid_player_set_loop(m_player, std::max(plays, 1));
-    if (fluid_player_add_mem(m_player, smf.constData(), size_t(smf.size())) != FLUID_OK
-        || fluid_player_play(m_player) != FLUID_OK) {
-        dropPlayer();
-        return false;
-    }
-    return true;
+    fluid_synth_system_reset(m_synth);
+    m_tune = smf;
+    m_playsLeft = std::max(plays, 1);
+    return startPlayer();
 }
 
 void TuneSynth::stop()
 {
     std::lock_guard lock(m_mutex);
+    m_playsLeft = 0;
     dropPlayer();
+    if (m_synth)
+        fluid_synth_system_reset(m_synth);
 }
 
 bool TuneSynth::isPlaying() const
@@ -137,28 +141,60 @@ void TuneSynth::render(int frames, float *left, float *right)
     }
     std::lock_guard lock(m_mutex);
     fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
+    afterRendering();
 }
 
 int TuneSynth::process(void *synth, int len, int nfx, float *fx[], int nout, float *out[])
 {
     auto *self = static_cast<TuneSynth *>(synth);
     std::lock_guard lock(self->m_mutex);
+    int result = FLUID_OK;
     if (nfx == 0 && nout >= 2) {
         // Drivers without effect buffers: mix reverb and chorus into the dry pair.
         float *mixed[4] = {out[0], out[1], out[0], out[1]};
-        return fluid_synth_process(self->m_synth, len, 4, mixed, nout, out);
+        result = fluid_synth_process(self->m_synth, len, 4, mixed, nout, out);
+    } else {
+        result = fluid_synth_process(self->m_synth, len, nfx, fx, nout, out);
     }
-    return fluid_synth_process(self->m_synth, len, nfx, fx, nout, out);
+    self->afterRendering();
+    return result;
+}
+
+// A new player for each play: a FluidSynth player cannot be emptied or
+// rewound once a file has run to its end.
+bool TuneSynth::startPlayer()
+{
+    m_player = new_fluid_player(m_synth);
+    if (!m_player)
+        return false;
+    if (fluid_player_add_mem(m_player, m_tune.constData(), size_t(m_tune.size())) != FLUID_OK
+        || fluid_player_play(m_player) != FLUID_OK) {
+        dropPlayer();
+        return false;
+    }
+    return true;
+}
+
+// At the end of the file's last tick the play is over: start the next one
+// or let the last notes ring out with no player left.
+void TuneSynth::afterRendering()
+{
+    if (!m_player)
+        return;
+    const int end = fluid_player_get_total_ticks(m_player); // 0 until the file is read
+    const bool atEnd = end > 0 && fluid_player_get_current_tick(m_player) >= end;
+    if (!atEnd && fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING)
+        return;
+    dropPlayer();
+    fluid_synth_all_notes_off(m_synth, -1);
+    if (--m_playsLeft > 0)
+        startPlayer();
 }
 
 void TuneSynth::dropPlayer()
 {
     if (!m_player)
         return;
-    // The player's own stop only releases notes on its next tick, and a
-    // deleted player has none; a reset silences the synth and forgets the
-    // tune's programs and controllers.
     delete_fluid_player(m_player);
     m_player = nullptr;
-    fluid_synth_system_reset(m_synth);
 }

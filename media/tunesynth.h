@@ -11,6 +11,11 @@
 // device's callback or offline) and replacing the tune take the same lock, so
 // a player is never deleted while the synth renders from it. Timing follows
 // the rendered samples, not the wall clock.
+//
+// The plays are counted here, not by FluidSynth's own loop: since 2.3.1 its
+// player waits for every voice to fall silent, plus two seconds, after the
+// end of a file before it ends or starts over, which would put a pause
+// between the plays and make a tune outlast its length.
 class TuneSynth
 {
 public:
@@ -39,6 +44,8 @@ public:
     double sampleRate() const { return m_sampleRate; }
 
 private:
+    bool startPlayer();
+    void afterRendering();
     void dropPlayer();
 
     mutable std::mutex m_mutex;
@@ -46,4 +53,6 @@ private:
     fluid_settings_t *m_settings = nullptr;
     fluid_synth_t *m_synth = nullptr;
     fluid_player_t *m_player = nullptr;
+    QByteArray m_tune;
+    int m_playsLeft = 0;
 };

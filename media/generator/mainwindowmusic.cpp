@@ -36,19 +36,19 @@ QByteArray mainWindowMusic()
          "e5:8 g5 c6:4 b5:8 g5 e5:4 | a5:4. g5:8 e5:4 c5 | f5:8 e5 f5 a5 c6:4 a5 | g5:4. f5:8 d5:2 |"
          "e5:8 g5 c6:4 b5:8 g5 e5:4 | a5:8 b5 c6 d6 e6:4 c6 | c6:4 a5:8 f5 g5 b5 d6 b5 |"
          "c6:2+4.+16",
-         100);
+         112);
     part(Piano,
          "c3:4 g3 c4 g3 | a2 e3 a3 e3 | f2 c3 f3 c3 | g2 d3 g3 d3 |"
          "c3 g3 c4 g3 | a2 e3 a3 e3 | f2 c3 g2 d3 | c2&c3:2+4.+16",
-         72);
+         84);
     part(Guitar,
          "c3&g3:2 c3&g3 | a2&e3 a2&e3 | f2&c3 f2&c3 | g2&d3 g2&d3 |"
          "c3&g3 c3&g3 | a2&e3 a2&e3 | f2&c3 g2&d3 | c3&g3:2+4.+16",
-         62);
+         72);
     part(Toms,
          "r:2. g3:8 c4 | r:2. a3:8 e4 | r:2. f3:8 c4 | r:2 g4:16 f4 e4 d4 c4 b3 a3 g3 |"
          "r:2. g3:8 c4 | r:2. a3:8 e4 | r:2. c4:16 b3 a3 g3 | c3:4",
-         84);
+         92);
     track.endAt(end);
 
     parts::expect(track.noteCount() == 122, "MainWindowMusic has 122 notes");

@@ -102,7 +102,7 @@ QByteArray startTune()
 
     QList<SmfTrack> noteTracks(3);
     const int channels[] = {Drums, Trumpet, Piano};
-    const int volumes[] = {100, 104, 92};
+    const int volumes[] = {112, 120, 110};
     for (int i = 0; i < 3; ++i) {
         SmfTrack &track = noteTracks[i];
         track.trackName(0, {});

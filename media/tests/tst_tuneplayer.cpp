@@ -1,0 +1,229 @@
+// The player through its own interface: it says why it stays silent in one
+// line on standard error, ignores bytes that are no tune, and never makes its
+// caller wait for the soundfont.
+
+#include "catalogue.h"
+#include "tuneplayer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+QString installedSoundFont()
+{
+    for (const QString &candidate : TunePlayer::defaultSoundFonts()) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+// Holds up the thread that sets the player up at FluidSynth's first word,
+// which it says while it reads the soundfont, until the gate opens.
+class Gate
+{
+public:
+    Gate()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("xhd.media.fluidsynth.info=true"));
+        s_previous = qInstallMessageHandler(&Gate::handle);
+    }
+    ~Gate()
+    {
+        open();
+        qInstallMessageHandler(s_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    bool waitUntilReached()
+    {
+        std::unique_lock lock(s_mutex);
+        return s_changed.wait_for(lock, std::chrono::seconds(20), [] { return s_reached; });
+    }
+    void open()
+    {
+        std::lock_guard lock(s_mutex);
+        s_open = true;
+        s_changed.notify_all();
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (qstrcmp(context.category, "xhd.media.fluidsynth") == 0) {
+            std::unique_lock lock(s_mutex);
+            s_reached = true;
+            s_changed.notify_all();
+            s_changed.wait(lock, [] { return s_open; });
+            return;
+        }
+        s_previous(type, context, message);
+    }
+
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_changed;
+    static inline bool s_reached = false;
+    static inline bool s_open = false;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+QString junkSoundFont(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("junk.sf2"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray(4096, 'x'));
+    return path;
+}
+
+} // namespace
+
+class TestTunePlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void saysWhyOnceWhenSilent_data();
+    void saysWhyOnceWhenSilent();
+    void playReturnsWhileTheSoundFontLoads();
+    void destroyedWhileSettingUp();
+    void ignoresBytesThatAreNoTune_data();
+    void ignoresBytesThatAreNoTune();
+};
+
+void TestTunePlayer::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void TestTunePlayer::saysWhyOnceWhenSilent_data()
+{
+    QTest::addColumn<QString>("soundFonts");
+    QTest::addColumn<QString>("drivers");
+    QTest::addColumn<bool>("needsSoundFont");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("no soundfont") << "/nonexistent/a.sf2,/nonexistent/b.sf2"
+                                  << "pulseaudio,alsa" << false
+                                  << "xhd.media: no General MIDI soundfont found (looked for "
+                                     "/nonexistent/a.sf2, /nonexistent/b.sf2); tunes stay silent";
+    QTest::newRow("not a soundfont") << "@junk"
+                                     << "pulseaudio,alsa" << false
+                                     << "xhd.media: @junk is no usable soundfont; tunes stay silent";
+    QTest::newRow("no such audio driver") << "@installed" << "no-such-driver" << true
+                                          << "xhd.media: no audio device (tried no-such-driver); tunes stay silent";
+    QTest::newRow("no audio driver given") << "@installed" << "" << true
+                                           << "xhd.media: no audio device (tried no driver); tunes stay silent";
+    // No PulseAudio server and an ALSA without devices, as on a machine
+    // without sound; ALSA's own complaints must not reach stderr.
+    QTest::newRow("no audio device") << "@installed" << "pulseaudio,alsa" << true
+                                     << "xhd.media: no audio device (tried pulseaudio, alsa); tunes stay silent";
+}
+
+void TestTunePlayer::saysWhyOnceWhenSilent()
+{
+    QFETCH(QString, soundFonts);
+    QFETCH(QString, drivers);
+    QFETCH(bool, needsSoundFont);
+    QFETCH(QString, line);
+
+    QTemporaryDir dir;
+    const QString junk = junkSoundFont(dir);
+    const QString emptyAlsaConfig = dir.filePath(QStringLiteral("asound.conf"));
+    QVERIFY(QFile(emptyAlsaConfig).open(QIODevice::WriteOnly));
+    const QString installed = installedSoundFont();
+    if (needsSoundFont && installed.isEmpty())
+        QSKIP("no General MIDI soundfont installed");
+    for (QString *text : {&soundFonts, &line}) {
+        text->replace(QLatin1String("@junk"), junk);
+        text->replace(QLatin1String("@installed"), installed);
+    }
+
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_LOGGING_RULES", "QT_MESSAGE_PATTERN", "QT_LOGGING_CONF"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server")));
+    env.insert(QStringLiteral("ALSA_CONFIG_PATH"), emptyAlsaConfig);
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(TUNEPLAYER_PROBE), {soundFonts, drivers});
+    QVERIFY(probe.waitForFinished(60000));
+    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(probe.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(probe.readAllStandardError()), line + QLatin1Char('\n'));
+}
+
+// The soundfont is read off the GUI thread: play() is back, twice, while the
+// reading is held up.
+void TestTunePlayer::playReturnsWhileTheSoundFontLoads()
+{
+    QTemporaryDir dir;
+    Gate gate;
+    TunePlayer player({junkSoundFont(dir)}, {QStringLiteral("no-such-driver")});
+    QSignalSpy finished(&player, &TunePlayer::setUpFinished);
+    player.play(media::bytes(media::StartTune), 5);
+    QVERIFY(gate.waitUntilReached());
+    player.play(media::bytes(media::MainWindowMusic));
+    player.stop();
+    QCOMPARE(finished.count(), 0);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is no usable soundfont; tunes stay silent$")));
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.first().first().toBool(), false);
+}
+
+void TestTunePlayer::destroyedWhileSettingUp()
+{
+    QTemporaryDir dir;
+    Gate gate;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is no usable soundfont; tunes stay silent$")));
+    std::thread opener;
+    {
+        TunePlayer player({junkSoundFont(dir)}, {QStringLiteral("no-such-driver")});
+        player.play(media::bytes(media::ReselectTune));
+        QVERIFY(gate.waitUntilReached());
+        opener = std::thread([&gate] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            gate.open();
+        });
+    }
+    opener.join();
+}
+
+void TestTunePlayer::ignoresBytesThatAreNoTune_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("a picture") << media::bytes(media::Sprite3);
+    QTest::newRow("cut short") << media::bytes(media::StartTune).left(13);
+}
+
+// Nothing starts for them: no set-up, no soundfont looked for.
+void TestTunePlayer::ignoresBytesThatAreNoTune()
+{
+    QFETCH(QByteArray, bytes);
+    TunePlayer player({QStringLiteral("/nonexistent/a.sf2")}, {});
+    QSignalSpy finished(&player, &TunePlayer::setUpFinished);
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("ignored a tune that is no Standard MIDI File (%1 bytes)")
+                                        .arg(bytes.size())));
+    player.play(bytes, 5);
+    QTest::qWait(200);
+    QCOMPARE(finished.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestTunePlayer)
+#include "tst_tuneplayer.moc"

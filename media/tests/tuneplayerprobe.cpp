@@ -1,0 +1,35 @@
+// Plays StartTune five times through a TunePlayer built from the command line,
+// as the program does, then once more and stops, and quits as soon as the
+// player has set itself up. What the player says reaches standard error just
+// as in the program. Exit status 0 when silent, 3 with sound.
+// Usage: tuneplayer_probe SOUNDFONTS DRIVERS   (comma-separated, "" for none)
+
+#include "catalogue.h"
+#include "tuneplayer.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace {
+
+QStringList list(const char *text)
+{
+    return QString::fromLocal8Bit(text).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3)
+        return 2;
+    TunePlayer player(list(argv[1]), list(argv[2]), &app);
+    QObject::connect(&player, &TunePlayer::setUpFinished, &app, [&player](bool withSound) {
+        player.play(media::bytes(media::ReselectTune));
+        player.stop();
+        QCoreApplication::exit(withSound ? 3 : 0);
+    });
+    player.play(media::bytes(media::StartTune), 5);
+    return app.exec();
+}
