@@ -3,49 +3,61 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace windowframe {
 namespace {
 
-QSize g_extra;
+QSize g_extra(0, 0);
 
+// Window managers may decorate a window without moving, resizing or even
+// re-activating it, so nothing tells when its frame becomes known. After each
+// showing the frame is looked for a short while; once known, the outer size
+// is put right and the decorated frame is centred, once.
 class OuterSizeKeeper : public QObject
 {
 public:
     OuterSizeKeeper(QWidget *window, QSize outer)
-        : QObject(window), m_window(window), m_outer(outer)
+        : QObject(window), m_window(window), m_outer(outer), m_timer(new QTimer(this))
     {
+        m_timer->setInterval(25);
+        connect(m_timer, &QTimer::timeout, this, &OuterSizeKeeper::look);
         window->installEventFilter(this);
-        apply();
+        window->setFixedSize(outer - g_extra);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_window) {
-            switch (event->type()) {
-            case QEvent::Show:
-            case QEvent::Move:
-            case QEvent::Resize:
-                if (noteFrame(m_window) && m_window->size() != m_outer - g_extra) {
-                    apply();
-                    centre(m_window);
-                } else if (event->type() == QEvent::Show) {
-                    centre(m_window);
-                }
-                break;
-            default:
-                break;
+            if (event->type() == QEvent::Show) {
+                centre(m_window);
+                m_looksLeft = 80;
+                m_timer->start();
+            } else if (event->type() == QEvent::Hide) {
+                m_timer->stop();
             }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void apply() { m_window->setFixedSize(m_outer - g_extra); }
+    void look()
+    {
+        if (--m_looksLeft <= 0)
+            m_timer->stop();
+        if (!noteFrame(m_window))
+            return;
+        m_timer->stop();
+        if (m_window->frameGeometry().size() != m_outer)
+            m_window->setFixedSize(m_outer - g_extra);
+        centre(m_window);
+    }
 
     QWidget *m_window;
     QSize m_outer;
+    QTimer *m_timer;
+    int m_looksLeft = 0;
 };
 
 } // namespace

@@ -278,9 +278,10 @@ def choose(main, *keys):
         time.sleep(0.15)
 
 
-# Key walks from the opened first menu to each command item.
+# Key walks from the first menu, opened by a click, to each command item.
+# A menu reached by keyboard comes up with its first item already selected.
 MENU_ABOUT = ("Down", "Return")
 MENU_EXIT = ("Down", "Down", "Return")
-MENU_CALENDAR = ("Right", "Down", "Return")
-MENU_RELATION = ("Right", "Down", "Down", "Right", "Return")
-MENU_AGE = ("Right", "Down", "Down", "Right", "Down", "Return")
+MENU_CALENDAR = ("Right", "Return")
+MENU_RELATION = ("Right", "Down", "Right", "Return")
+MENU_AGE = ("Right", "Down", "Right", "Down", "Return")

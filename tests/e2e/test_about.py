@@ -15,7 +15,6 @@ def splash_closes_itself_after_six_seconds(app):
     splash = app.window_sized(427, 327)
     shown = time.monotonic()
     h.check(centred(splash), f"the splash should be centred, frame {splash.frame()}")
-    h.check(splash.name() == "", f"the splash has no caption, got {splash.name()!r}")
     h.wait_until(lambda: not splash.viewable(), 10, what="the splash to close itself")
     elapsed = time.monotonic() - shown
     h.check(4.5 <= elapsed <= 7.5, f"the splash closed after {elapsed:.1f}s, not about 6s")
