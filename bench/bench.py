@@ -49,7 +49,7 @@ class Launched:
                                       stdout=subprocess.PIPE, stderr=stderr_file, text=True,
                                       env=env)
         first = self.watch.stdout.readline().split()
-        if len(first) != 2 or first[0] != "pid":
+        if len(first) < 2 or first[0] != "pid":
             raise RuntimeError(f"xhd_mapwatch did not start {cmd}: {first}")
         self.started = time.monotonic()
         self.pid = int(first[1])

@@ -2,7 +2,7 @@
 // X server maps each of its top-level windows. It listens on the root window
 // (SubstructureNotify) rather than polling, so the time is the server's map
 // plus one socket read, not a polling period. Lines:
-//   pid <pid>
+//   pid <pid> <start, CLOCK_MONOTONIC seconds, for matching with profilers>
 //   map <ms since start> <client window> <width> <height> <override-redirect 0|1> <_NET_WM_PID> <title>
 //   exit <status> <ms since start>
 // With a reparenting window manager the client is mapped inside its frame
@@ -99,7 +99,8 @@ int main(int argc, char *argv[])
         std::perror(argv[first]);
         _exit(127);
     }
-    std::printf("pid %d\n", int(child));
+    std::printf("pid %d %.6f\n", int(child),
+                std::chrono::duration<double>(start.time_since_epoch()).count());
     std::fflush(stdout);
 
     auto ms = [&start] {
