@@ -3,9 +3,25 @@
 #include "rules.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
+
+namespace {
+
+// A header can promise a picture that never comes: a file cut before its
+// first frame, or one too large to decode. Only a frame that decodes counts.
+bool firstFrameDecodes(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.canRead() && !reader.read().isNull();
+}
+
+} // namespace
 
 SpriteBox::SpriteBox(QWidget *parent)
     : QWidget(parent), m_bytes(new QBuffer(this)), m_movie(new QMovie(this))
@@ -26,8 +42,8 @@ bool SpriteBox::setPicture(const QByteArray &bytes)
     m_bytes->close();
     m_bytes->setData(bytes);
     m_movie->setDevice(m_bytes);
-    // Reads the header only; frames are decoded once the box is shown.
-    m_hasImage = !bytes.isEmpty() && m_movie->isValid();
+    // The first frame is decoded once here; the movie plays once the box is shown.
+    m_hasImage = !bytes.isEmpty() && m_movie->isValid() && firstFrameDecodes(bytes);
     m_playedOut = false;
     m_frame = QPixmap();
     if (isVisible())
