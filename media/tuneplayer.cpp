@@ -87,6 +87,12 @@ void TunePlayer::stop()
         m_engine->synth->stop();
 }
 
+bool TunePlayer::isPlaying() const
+{
+    std::lock_guard lock(m_engine->mutex);
+    return m_engine->synth && m_engine->synth->isPlaying();
+}
+
 // Runs on its own thread: loading a soundfont and opening a device may take
 // a while, and neither may hold up the window.
 void TunePlayer::setUp()

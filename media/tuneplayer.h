@@ -26,6 +26,8 @@ public:
     // once; it stops the tune playing. Bytes that are no such file are ignored.
     void play(const QByteArray &smf, int plays = 1);
     void stop();
+    // True while a tune sounds: not while the player sets itself up or is silent.
+    bool isPlaying() const;
 
     static QStringList defaultSoundFonts();
     static QStringList defaultAudioDrivers();

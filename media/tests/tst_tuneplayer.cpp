@@ -78,6 +78,10 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
+// An ALSA whose default device takes sound in and drops it: an audio device
+// with its own thread, on any machine.
+const QString nullAlsaDevice = QStringLiteral("pcm.!default { type null }\n");
+
 QString junkSoundFont(const QTemporaryDir &dir)
 {
     const QString path = dir.filePath(QStringLiteral("junk.sf2"));
@@ -99,6 +103,7 @@ private slots:
     void saysWhyOnceWhenSilent();
     void playReturnsWhileTheSoundFontLoads();
     void destroyedWhileSettingUp();
+    void swapsTunesWhileTheDeviceRenders();
     void ignoresBytesThatAreNoTune_data();
     void ignoresBytesThatAreNoTune();
 };
@@ -113,23 +118,26 @@ void TestTunePlayer::saysWhyOnceWhenSilent_data()
     QTest::addColumn<QString>("soundFonts");
     QTest::addColumn<QString>("drivers");
     QTest::addColumn<bool>("needsSoundFont");
+    QTest::addColumn<QString>("alsaConfig");
     QTest::addColumn<QString>("line");
 
     QTest::newRow("no soundfont") << "/nonexistent/a.sf2,/nonexistent/b.sf2"
-                                  << "pulseaudio,alsa" << false
+                                  << "pulseaudio,alsa" << false << QString()
                                   << "xhd.media: no General MIDI soundfont found (looked for "
                                      "/nonexistent/a.sf2, /nonexistent/b.sf2); tunes stay silent";
     QTest::newRow("not a soundfont") << "@junk"
-                                     << "pulseaudio,alsa" << false
+                                     << "pulseaudio,alsa" << false << QString()
                                      << "xhd.media: @junk is no usable soundfont; tunes stay silent";
-    QTest::newRow("no such audio driver") << "@installed" << "no-such-driver" << true
+    QTest::newRow("no such audio driver") << "@installed" << "no-such-driver" << true << QString()
                                           << "xhd.media: no audio device (tried no-such-driver); tunes stay silent";
-    QTest::newRow("no audio driver given") << "@installed" << "" << true
+    QTest::newRow("no audio driver given") << "@installed" << "" << true << QString()
                                            << "xhd.media: no audio device (tried no driver); tunes stay silent";
     // No PulseAudio server and an ALSA without devices, as on a machine
     // without sound; ALSA's own complaints must not reach stderr.
-    QTest::newRow("no audio device") << "@installed" << "pulseaudio,alsa" << true
+    QTest::newRow("no audio device") << "@installed" << "pulseaudio,alsa" << true << QString()
                                      << "xhd.media: no audio device (tried pulseaudio, alsa); tunes stay silent";
+    // ALSA's null device takes the sound: nothing to say.
+    QTest::newRow("with sound") << "@installed" << "pulseaudio,alsa" << true << nullAlsaDevice << QString();
 }
 
 void TestTunePlayer::saysWhyOnceWhenSilent()
@@ -137,12 +145,17 @@ void TestTunePlayer::saysWhyOnceWhenSilent()
     QFETCH(QString, soundFonts);
     QFETCH(QString, drivers);
     QFETCH(bool, needsSoundFont);
+    QFETCH(QString, alsaConfig);
     QFETCH(QString, line);
 
     QTemporaryDir dir;
     const QString junk = junkSoundFont(dir);
-    const QString emptyAlsaConfig = dir.filePath(QStringLiteral("asound.conf"));
-    QVERIFY(QFile(emptyAlsaConfig).open(QIODevice::WriteOnly));
+    const QString alsaConfigFile = dir.filePath(QStringLiteral("asound.conf"));
+    {
+        QFile file(alsaConfigFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(alsaConfig.toUtf8());
+    }
     const QString installed = installedSoundFont();
     if (needsSoundFont && installed.isEmpty())
         QSKIP("no General MIDI soundfont installed");
@@ -156,13 +169,14 @@ void TestTunePlayer::saysWhyOnceWhenSilent()
     for (const char *name : {"QT_LOGGING_RULES", "QT_MESSAGE_PATTERN", "QT_LOGGING_CONF"})
         env.remove(QLatin1String(name));
     env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server")));
-    env.insert(QStringLiteral("ALSA_CONFIG_PATH"), emptyAlsaConfig);
+    env.insert(QStringLiteral("ALSA_CONFIG_PATH"), alsaConfigFile);
     probe.setProcessEnvironment(env);
     probe.start(QStringLiteral(TUNEPLAYER_PROBE), {soundFonts, drivers});
     QVERIFY(probe.waitForFinished(60000));
     QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(probe.exitCode(), 0);
-    QCOMPARE(QString::fromLocal8Bit(probe.readAllStandardError()), line + QLatin1Char('\n'));
+    QCOMPARE(probe.exitCode(), line.isEmpty() ? 3 : 0); // 3: with sound
+    QCOMPARE(QString::fromLocal8Bit(probe.readAllStandardError()),
+             line.isEmpty() ? QString() : line + QLatin1Char('\n'));
 }
 
 // The soundfont is read off the GUI thread: play() is back, twice, while the
@@ -201,6 +215,46 @@ void TestTunePlayer::destroyedWhileSettingUp()
         });
     }
     opener.join();
+}
+
+// Every new tune and every stop deletes a player the device's thread was
+// rendering from a moment before; without the lock this crashes.
+void TestTunePlayer::swapsTunesWhileTheDeviceRenders()
+{
+    const QString soundFont = installedSoundFont();
+    if (soundFont.isEmpty())
+        QSKIP("no General MIDI soundfont installed");
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("asound.conf"));
+    {
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(nullAlsaDevice.toUtf8());
+    }
+    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config));
+
+    TunePlayer player({soundFont}, {QStringLiteral("alsa")});
+    QSignalSpy finished(&player, &TunePlayer::setUpFinished);
+    QVERIFY(!player.isPlaying());
+    player.play(media::bytes(media::MainWindowMusic));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.first().first().toBool(), true);
+
+    // The null device takes sound as fast as the synth makes it, so plays
+    // also end and start over all through the swapping.
+    const char *const tunes[] = {media::StartTune, media::ReselectTune, media::MainWindowMusic};
+    for (int i = 0; i < 120; ++i) {
+        player.play(media::bytes(tunes[i % 3]), 1 + i % 5);
+        QVERIFY(player.isPlaying());
+        QTest::qWait(1 + i % 4);
+        if (i % 10 == 9) {
+            player.stop();
+            QVERIFY(!player.isPlaying());
+        }
+    }
+    player.stop();
+    QVERIFY(!player.isPlaying());
+    qunsetenv("ALSA_CONFIG_PATH");
 }
 
 void TestTunePlayer::ignoresBytesThatAreNoTune_data()
