@@ -5,7 +5,7 @@
 #include "parts.h"
 #include "smftrack.h"
 
-#include <string>
+#include <QString>
 
 namespace tunes {
 
@@ -223,11 +223,10 @@ QByteArray reselectTune()
     drums(track);
     track.endAt(end);
 
-    std::string counts;
+    QString counts = QStringLiteral("ReselectTune has 1434 notes, found %1:").arg(track.noteCount());
     for (int c = 1; c <= 13; ++c)
-        counts += " " + std::to_string(c) + ":" + std::to_string(track.noteCount(c));
-    parts::expect(track.noteCount() == 1434,
-                  "ReselectTune has 1434 notes, found " + std::to_string(track.noteCount()) + counts);
+        counts += QStringLiteral(" %1:%2").arg(c).arg(track.noteCount(c));
+    parts::expect(track.noteCount() == 1434, counts.toStdString());
     parts::expect(track.lastTick() <= end, "ReselectTune lasts 41964 ticks");
     parts::expect(!track.hasOverlappingNotes(), "ReselectTune strikes no sounding key");
     return SmfTrack::file(0, tpq, {track});
