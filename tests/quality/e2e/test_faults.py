@@ -1,0 +1,173 @@
+"""Faults of the machine around the real binary: no Chinese font, no soundfont,
+no audio device, no mail handler. Each time the program says so in one line on
+standard error and otherwise works in full.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
+import harness as h  # noqa: E402
+from test_game import START_TITLE, box_named, menu_height  # noqa: E402
+
+SKIPPED = 77
+
+# What the player searches, with the data folders pinned below to these.
+DATA_DIRS = ["/usr/local/share", "/usr/share"]
+SOUNDFONT_DIRS = ["sounds", "soundfonts"]
+
+
+class FaultyApp(h.App):
+    """The program started under a command prefix and with an environment of
+    our own making, some variables removed."""
+
+    def __init__(self, prefix=(), env=None, unset=()):
+        if not h.BINARY:
+            h.fail("XHD_BINARY is not set")
+        full_env = {k: v for k, v in os.environ.items() if k not in unset and k != "QT_QPA_PLATFORM"}
+        full_env.update(env or {})
+        self.proc = subprocess.Popen([*prefix, h.BINARY], env=full_env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+
+
+def lines_with(text, needle):
+    return [line for line in text.splitlines() if needle in line]
+
+
+def says_once(stderr, line):
+    found = lines_with(stderr, line)
+    h.check(len(found) == 1, f"expected one line with {line!r} on standard error, got {len(found)}:\n{stderr}")
+    print("said:", found[0])
+
+
+def play_a_round(app, main):
+    """Start, re-select, start again: three tunes, two boxes; each click only
+    lands if the game answered the one before."""
+    h.wait_until(main.maximised, 5, what="maximised")
+    top = menu_height(main)
+    for _ in range(2):
+        main.click(326 + 62, top + 37 + 12)            # 按钮1: 开始游戏
+        box = box_named(app, START_TITLE)
+        box.key("Return")
+        h.wait_until(lambda: not box.viewable(), 3, what="the instructions to close")
+        main.click(8 + 40, top + 8 + 12)               # 按钮2: 重选精灵
+
+
+def ends_with_esc(app, main):
+    main.key("Escape")
+    h.check(app.wait_exit() == 0, "Esc must end the program with status 0")
+    return app.proc.stderr.read()
+
+
+def no_chinese_font(scratch):
+    conf = os.path.join(scratch, "fonts.conf")
+    with open(conf, "w") as f:
+        f.write('<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n'
+                % os.path.join(scratch, "fontcache"))
+    app = FaultyApp(env={"FONTCONFIG_FILE": conf})
+
+    def scenario():
+        main = app.main_window()
+        app.dismiss_splash()
+        play_a_round(app, main)
+        says_once(ends_with_esc(app, main), "xhd.app: no font with Chinese characters is installed")
+    return app, scenario
+
+
+def no_soundfont(scratch):
+    # A tmpfs over every folder the player looks in, in a mount namespace of
+    # the program's own; unprivileged runs map themselves to root for that.
+    hidden = [os.path.join(d, s) for d in DATA_DIRS for s in SOUNDFONT_DIRS
+              if os.path.isdir(os.path.join(d, s))]
+    mounts = " && ".join(f"mount -t tmpfs none '{d}'" for d in hidden) or "true"
+    prefix = None
+    for flags in (["--mount"], ["--mount", "--map-root-user"]):
+        probe = subprocess.run(["unshare", *flags, "sh", "-c", mounts], capture_output=True)
+        if probe.returncode == 0:
+            prefix = ["unshare", *flags, "sh", "-c", mounts + ' && exec "$0"']
+            break
+    if prefix is None:
+        print("unshare with a mount namespace is not permitted here")
+        sys.exit(SKIPPED)
+    home = os.path.join(scratch, "home")
+    os.makedirs(home)
+    app = FaultyApp(prefix, env={"XDG_DATA_HOME": home, "XDG_DATA_DIRS": ":".join(DATA_DIRS)})
+
+    def scenario():
+        main = app.main_window()
+        app.dismiss_splash()
+        play_a_round(app, main)
+        stderr = ends_with_esc(app, main)
+        says_once(stderr, "xhd.media: no General MIDI soundfont found")
+        h.check(not lines_with(stderr, "no audio device"),
+                f"without a soundfont no audio device is opened:\n{stderr}")
+    return app, scenario
+
+
+def no_audio_device(scratch):
+    # Neither PulseAudio nor ALSA has a device to offer, even where the
+    # machine has sound.
+    alsa = os.path.join(scratch, "asound.conf")
+    pulse = os.path.join(scratch, "client.conf")
+    open(alsa, "w").close()
+    with open(pulse, "w") as f:
+        f.write("autospawn = no\n")
+    app = FaultyApp(env={"ALSA_CONFIG_PATH": alsa, "PULSE_CLIENTCONFIG": pulse,
+                         "PULSE_SERVER": "unix:" + os.path.join(scratch, "no-pulse")})
+
+    def scenario():
+        main = app.main_window()
+        app.dismiss_splash()
+        play_a_round(app, main)
+        says_once(ends_with_esc(app, main), "xhd.media: no audio device")
+    return app, scenario
+
+
+def no_mail_handler(scratch):
+    # Nothing on the search path to hand a mailto link to, and no desktop or
+    # browser named in the environment.
+    empty = os.path.join(scratch, "bin")
+    os.makedirs(empty)
+    app = FaultyApp(env={"PATH": empty},
+                    unset=("BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                           "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"))
+
+    def scenario():
+        splash = app.window_sized(427, 327)
+        splash.click(176 + 56, 208 + 8)                # 超级链接框1, the author's address
+        time.sleep(0.5)
+        h.check(app.proc.poll() is None, "the program ended when the link found no mail handler")
+        h.check(splash.viewable(), "the about window closed at the click on its link")
+        splash.key("Escape")
+        h.wait_until(lambda: not splash.viewable(), 3, what="Esc to close the about window")
+        main = app.main_window()
+        play_a_round(app, main)
+        says_once(ends_with_esc(app, main), "No mail handler could open mailto:")
+    return app, scenario
+
+
+SCENARIOS = {f.__name__: f for f in (no_chinese_font, no_soundfont, no_audio_device, no_mail_handler)}
+
+
+def run(name):
+    with tempfile.TemporaryDirectory() as scratch:
+        app, scenario = SCENARIOS[name](scratch)
+        try:
+            scenario()
+        except AssertionError as e:
+            app.kill()
+            sys.stderr.write(app.proc.stderr.read())
+            h.fail(str(e))
+        finally:
+            app.kill()
+    print("PASS")
+
+
+if __name__ == "__main__":
+    if not h.have_display():
+        sys.exit(SKIPPED)
+    for name in (sys.argv[1:] or SCENARIOS):
+        print(name)
+        run(name)
