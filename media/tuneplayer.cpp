@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <fluidsynth.h>
 
@@ -16,7 +17,9 @@
 // What the GUI thread and the set-up thread share, under `mutex`.
 struct TunePlayer::Engine
 {
-    enum class Phase { Idle, SettingUp, Sound, Silent };
+    // Resting: the soundfont is loaded but the device is closed until the
+    // next tune; Reopening: a thread is opening it again.
+    enum class Phase { Idle, SettingUp, Sound, Resting, Reopening, Silent };
     struct Request
     {
         QByteArray smf;
@@ -42,8 +45,12 @@ TunePlayer::TunePlayer(const QStringList &soundFonts, const QStringList &audioDr
     : QObject(parent),
       m_soundFonts(soundFonts),
       m_audioDrivers(audioDrivers),
-      m_engine(std::make_unique<Engine>())
+      m_engine(std::make_unique<Engine>()),
+      m_restTimer(new QTimer(this))
 {
+    m_restTimer->setSingleShot(true);
+    m_restTimer->setInterval(RestDelayMs);
+    connect(m_restTimer, &QTimer::timeout, this, &TunePlayer::closeDeviceIfQuiet);
 }
 
 TunePlayer::~TunePlayer()
@@ -64,14 +71,18 @@ void TunePlayer::play(const QByteArray &smf, int plays)
     case Engine::Phase::Idle:
         m_engine->pending = Engine::Request{smf, plays};
         m_engine->phase = Engine::Phase::SettingUp;
-        m_setUp = QThread::create([this] { setUp(); });
-        m_setUp->setParent(this);
-        m_setUp->start();
+        startSetUp();
         break;
     case Engine::Phase::SettingUp:
         m_engine->pending = Engine::Request{smf, plays};
         break;
+    case Engine::Phase::Resting:
+        m_engine->synth->start(smf, plays);
+        m_engine->phase = Engine::Phase::Reopening;
+        startSetUp();
+        break;
     case Engine::Phase::Sound:
+    case Engine::Phase::Reopening:
         m_engine->synth->start(smf, plays);
         break;
     case Engine::Phase::Silent:
@@ -81,10 +92,13 @@ void TunePlayer::play(const QByteArray &smf, int plays)
 
 void TunePlayer::stop()
 {
-    std::lock_guard lock(m_engine->mutex);
-    m_engine->pending.reset();
-    if (m_engine->synth)
-        m_engine->synth->stop();
+    {
+        std::lock_guard lock(m_engine->mutex);
+        m_engine->pending.reset();
+        if (m_engine->synth)
+            m_engine->synth->stop();
+    }
+    rest();
 }
 
 bool TunePlayer::isPlaying() const
@@ -93,57 +107,113 @@ bool TunePlayer::isPlaying() const
     return m_engine->synth && m_engine->synth->isPlaying();
 }
 
+bool TunePlayer::isDeviceOpen() const
+{
+    std::lock_guard lock(m_engine->mutex);
+    return bool(m_engine->driver);
+}
+
+// Called with the engine locked.
+void TunePlayer::startSetUp()
+{
+    if (m_setUp)
+        m_setUp->wait(); // a finished set-up that has not been deleted yet
+    m_setUp = QThread::create([this] { setUp(); });
+    m_setUp->setParent(this);
+    connect(m_setUp, &QThread::finished, m_setUp, &QObject::deleteLater);
+    m_setUp->start();
+}
+
 // Runs on its own thread: loading a soundfont and opening a device may take
 // a while, and neither may hold up the window.
 void TunePlayer::setUp()
 {
-    auto synth = std::make_unique<TuneSynth>();
-    Engine::Driver driver{nullptr, delete_fluid_audio_driver};
-
-    QString soundFont;
-    for (const QString &candidate : m_soundFonts) {
-        if (QFileInfo::exists(candidate)) {
-            soundFont = candidate;
-            break;
-        }
+    TuneSynth *synth = nullptr;
+    std::unique_ptr<TuneSynth> loaded;
+    {
+        std::lock_guard lock(m_engine->mutex);
+        synth = m_engine->synth.get(); // stays put while reopening: only play() starts tunes on it
     }
-    if (soundFont.isEmpty()) {
-        qCWarning(lcMedia, "no General MIDI soundfont found (looked for %s); tunes stay silent",
-                  qUtf8Printable(m_soundFonts.join(QLatin1String(", "))));
-    } else if (!synth->loadSoundFont(soundFont)) {
-        qCWarning(lcMedia, "%s is no usable soundfont; tunes stay silent",
-                  qUtf8Printable(soundFont));
-    } else {
-        for (const QString &name : m_audioDrivers) {
-            if (fluid_settings_setstr(synth->settings(), "audio.driver", name.toUtf8().constData())
-                != FLUID_OK)
-                continue;
-            driver.reset(new_fluid_audio_driver2(synth->settings(), &TuneSynth::process, synth.get()));
-            if (driver)
+    if (!synth) {
+        loaded = std::make_unique<TuneSynth>();
+        QString soundFont;
+        for (const QString &candidate : m_soundFonts) {
+            if (QFileInfo::exists(candidate)) {
+                soundFont = candidate;
                 break;
+            }
         }
-        if (!driver)
-            qCWarning(lcMedia, "no audio device (tried %s); tunes stay silent",
-                      m_audioDrivers.isEmpty()
-                          ? "no driver"
-                          : qUtf8Printable(m_audioDrivers.join(QLatin1String(", "))));
+        bool ok = false;
+        if (soundFont.isEmpty())
+            qCWarning(lcMedia, "no General MIDI soundfont found (looked for %s); tunes stay silent",
+                      qUtf8Printable(m_soundFonts.join(QLatin1String(", "))));
+        else if (!(ok = loaded->loadSoundFont(soundFont)))
+            qCWarning(lcMedia, "%s is no usable soundfont; tunes stay silent",
+                      qUtf8Printable(soundFont));
+        if (!ok) {
+            {
+                std::lock_guard lock(m_engine->mutex);
+                m_engine->phase = Engine::Phase::Silent;
+                m_engine->pending.reset();
+            }
+            emit setUpFinished(false);
+            return;
+        }
+        // The device's thread reports the end of a tune; closing it is the GUI thread's job.
+        loaded->setOnFinished([this] { QMetaObject::invokeMethod(this, &TunePlayer::rest, Qt::QueuedConnection); });
+        synth = loaded.get();
     }
 
+    Engine::Driver driver{nullptr, delete_fluid_audio_driver};
+    for (const QString &name : m_audioDrivers) {
+        if (fluid_settings_setstr(synth->settings(), "audio.driver", name.toUtf8().constData())
+            != FLUID_OK)
+            continue;
+        driver.reset(new_fluid_audio_driver2(synth->settings(), &TuneSynth::process, synth));
+        if (driver)
+            break;
+    }
+    if (!driver)
+        qCWarning(lcMedia, "no audio device (tried %s); tunes stay silent",
+                  m_audioDrivers.isEmpty()
+                      ? "no driver"
+                      : qUtf8Printable(m_audioDrivers.join(QLatin1String(", "))));
+
+    const bool firstSetUp = bool(loaded);
     const bool withSound = bool(driver);
     {
         std::lock_guard lock(m_engine->mutex);
-        if (withSound) {
-            m_engine->synth = std::move(synth);
-            m_engine->driver = std::move(driver);
-            m_engine->phase = Engine::Phase::Sound;
+        if (firstSetUp && driver) {
+            m_engine->synth = std::move(loaded);
             if (m_engine->pending)
                 m_engine->synth->start(m_engine->pending->smf, m_engine->pending->plays);
-        } else {
-            m_engine->phase = Engine::Phase::Silent;
         }
         m_engine->pending.reset();
+        if (driver) {
+            m_engine->driver = std::move(driver);
+            m_engine->phase = Engine::Phase::Sound;
+        } else {
+            // A device that went away later may come back: the next tune tries again.
+            m_engine->phase = firstSetUp ? Engine::Phase::Silent : Engine::Phase::Resting;
+        }
     }
-    emit setUpFinished(withSound);
+    if (firstSetUp)
+        emit setUpFinished(withSound);
+}
+
+void TunePlayer::rest()
+{
+    m_restTimer->start();
+}
+
+// An open device keeps its thread and the sound server busy with silence.
+void TunePlayer::closeDeviceIfQuiet()
+{
+    std::lock_guard lock(m_engine->mutex);
+    if (m_engine->phase != Engine::Phase::Sound || m_engine->synth->isPlaying())
+        return;
+    m_engine->driver.reset();
+    m_engine->phase = Engine::Phase::Resting;
 }
 
 QStringList TunePlayer::defaultSoundFonts()

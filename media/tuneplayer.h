@@ -2,15 +2,18 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
 
 class QThread;
+class QTimer;
 
 // Plays the program's tunes. Cheap to build: the soundfont and the audio
 // device are set up off the GUI thread at the first play. Without either the
 // player stays silent and says why once, in one line on standard error.
+// Between tunes the audio device is closed, so silence costs no CPU.
 class TunePlayer : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,11 @@ public:
     void stop();
     // True while a tune sounds: not while the player sets itself up or is silent.
     bool isPlaying() const;
+    // True while the audio device is open: from a play until shortly after its end.
+    bool isDeviceOpen() const;
+
+    // How long the device stays open after a tune, for its last notes to ring out.
+    static constexpr int RestDelayMs = 3000;
 
     static QStringList defaultSoundFonts();
     static QStringList defaultAudioDrivers();
@@ -39,10 +47,14 @@ signals:
 private:
     struct Engine;
 
+    void startSetUp();
     void setUp();
+    void rest();
+    void closeDeviceIfQuiet();
 
     QStringList m_soundFonts;
     QStringList m_audioDrivers;
     std::unique_ptr<Engine> m_engine;
-    QThread *m_setUp = nullptr;
+    QPointer<QThread> m_setUp;
+    QTimer *m_restTimer;
 };

@@ -189,6 +189,8 @@ void TuneSynth::afterRendering()
     fluid_synth_all_notes_off(m_synth, -1);
     if (--m_playsLeft > 0)
         startPlayer();
+    else if (m_onFinished)
+        m_onFinished();
 }
 
 void TuneSynth::dropPlayer()

@@ -5,6 +5,7 @@
 
 #include <fluidsynth/types.h>
 
+#include <functional>
 #include <mutex>
 
 // One FluidSynth synthesizer and the tune it plays. Rendering (from an audio
@@ -40,6 +41,9 @@ public:
     // For FluidSynth's callback-mode audio drivers (fluid_audio_func_t).
     static int process(void *synth, int len, int nfx, float *fx[], int nout, float *out[]);
 
+    // Called on the rendering thread when the last play of a tune has ended.
+    void setOnFinished(std::function<void()> onFinished) { m_onFinished = std::move(onFinished); }
+
     fluid_settings_t *settings() const { return m_settings; }
     double sampleRate() const { return m_sampleRate; }
 
@@ -55,4 +59,5 @@ private:
     fluid_player_t *m_player = nullptr;
     QByteArray m_tune;
     int m_playsLeft = 0;
+    std::function<void()> m_onFinished;
 };

@@ -104,6 +104,7 @@ private slots:
     void playReturnsWhileTheSoundFontLoads();
     void destroyedWhileSettingUp();
     void swapsTunesWhileTheDeviceRenders();
+    void closesTheDeviceBetweenTunes();
     void ignoresBytesThatAreNoTune_data();
     void ignoresBytesThatAreNoTune();
 };
@@ -254,6 +255,42 @@ void TestTunePlayer::swapsTunesWhileTheDeviceRenders()
     }
     player.stop();
     QVERIFY(!player.isPlaying());
+    qunsetenv("ALSA_CONFIG_PATH");
+}
+
+// A device left open renders silence for ever: a steady cost while idle.
+void TestTunePlayer::closesTheDeviceBetweenTunes()
+{
+    const QString soundFont = installedSoundFont();
+    if (soundFont.isEmpty())
+        QSKIP("no General MIDI soundfont installed");
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("asound.conf"));
+    {
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(nullAlsaDevice.toUtf8());
+    }
+    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config));
+
+    TunePlayer player({soundFont}, {QStringLiteral("alsa")});
+    QSignalSpy finished(&player, &TunePlayer::setUpFinished);
+    player.play(media::bytes(media::MainWindowMusic));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QVERIFY(player.isDeviceOpen());
+    // The null device takes sound as fast as it is made, so the tune ends soon.
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isDeviceOpen(), TunePlayer::RestDelayMs + 5000);
+
+    // The next tune opens it again, without a second set-up.
+    player.play(media::bytes(media::StartTune), 5);
+    QVERIFY(player.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(player.isDeviceOpen(), 10000);
+    QCOMPARE(finished.count(), 1);
+
+    // Stopping counts as an end too.
+    player.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isDeviceOpen(), TunePlayer::RestDelayMs + 5000);
     qunsetenv("ALSA_CONFIG_PATH");
 }
 
