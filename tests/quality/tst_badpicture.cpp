@@ -177,7 +177,7 @@ void tst_BadPicture::ownPicture_data()
     QTest::newRow("folder") << "folder.gif" << false << unreadable;
     QTest::newRow("0-byte file") << "empty.gif" << false << QString();
     QTest::newRow("text file") << "notes.jpg" << false << noImage;
-    QTest::newRow("GIF cut before its first frame") << "header-only.gif" << false << noImage;
+    QTest::newRow("GIF cut before its first frame's data") << "header-only.gif" << false << noImage;
     QTest::newRow("JPEG cut inside its header") << "header-cut.jpg" << false << noImage;
     QTest::newRow("GIF claiming 65535 x 65535") << "huge-header.gif" << false << noImage;
     QTest::newRow("300 MiB file") << "big.bmp" << false

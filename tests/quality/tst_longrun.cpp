@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 #include <unistd.h>
 
 namespace {
@@ -29,12 +32,10 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
-int openWindows()
+// Hidden ones too: a box that is closed but never freed counts.
+int topLevelWidgets()
 {
-    int shown = 0;
-    for (const QWidget *w : QApplication::topLevelWidgets())
-        shown += w->isVisible() ? 1 : 0;
-    return shown;
+    return int(QApplication::topLevelWidgets().size());
 }
 
 // Boxes as a person who has walked away leaves them: while `away`, each is a
@@ -125,7 +126,7 @@ void tst_LongRun::dayAlone()
         QVERIFY(h.timer);
         QVERIFY2(h.timer->isActive(), qPrintable(h.timer->objectName()));
     }
-    const int windowsBefore = openWindows();
+    const int widgetsBefore = topLevelWidgets();
     services.away = true;
 
     // One simulated second per turn of the event loop. Each handler due runs
@@ -134,7 +135,7 @@ void tst_LongRun::dayAlone()
     int now = 0;
     qint64 baseline = -1;
     qint64 mostResident = 0;
-    int mostWindows = 0;
+    int mostWidgets = 0;
     QEventLoop day;
     std::function<void()> second = [&] {
         if (++now > Day) {
@@ -152,7 +153,7 @@ void tst_LongRun::dayAlone()
             if (baseline < 0)
                 baseline = resident; // after the first hour every box that stays is open
             mostResident = qMax(mostResident, resident);
-            mostWindows = qMax(mostWindows, openWindows());
+            mostWidgets = qMax(mostWidgets, topLevelWidgets());
         }
     };
     QMetaObject::invokeMethod(area, second, Qt::QueuedConnection);
@@ -163,12 +164,12 @@ void tst_LongRun::dayAlone()
     // One box per timer handler at most, and all three were open at once:
     // the timers kept firing while boxes stood open.
     QCOMPARE(services.deepest, 3);
-    QVERIFY2(mostWindows <= windowsBefore + 3,
-             qPrintable(QStringLiteral("%1 windows open, %2 before").arg(mostWindows).arg(windowsBefore)));
+    QVERIFY2(mostWidgets <= widgetsBefore + 3,
+             qPrintable(QStringLiteral("%1 top-level widgets, %2 before").arg(mostWidgets).arg(widgetsBefore)));
     QVERIFY(baseline > 0);
     QVERIFY2(mostResident - baseline < 20 * MiB,
              qPrintable(QStringLiteral("resident memory grew by %1 MiB").arg((mostResident - baseline) / MiB)));
-    QTRY_COMPARE(openWindows(), windowsBefore);
+    QTRY_COMPARE(topLevelWidgets(), widgetsBefore);
 
     // It still answers the player.
     QVERIFY(reselectButton->isVisible());
