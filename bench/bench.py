@@ -9,7 +9,6 @@ import argparse
 import array
 import datetime
 import os
-import queue
 import statistics
 import subprocess
 import sys
@@ -248,7 +247,9 @@ class Bench:
             self.rows.append((f"Start-up: {label} (ms, median)", f"{p:.0f} ({min(values):.0f}–{max(values):.0f})",
                               f"{b:.0f} ({min(base):.0f}–{max(base):.0f})", f"{p / b:.2f}x", "≤ 1.3x",
                               "yes" if p / b <= 1.3 else "NO", f"{runs}"))
-        self.notes.append(f"Start-up: load average {loads[0]} before, {loads[1]} after.")
+        same = sum(1 for a, b in zip(first, main) if a == b)
+        self.notes.append(f"Start-up: the first window mapped was the main window in {same}/{runs} runs; "
+                          f"load average {loads[0]} before, {loads[1]} after.")
 
     # --- memory --------------------------------------------------------------
     def memory(self):
@@ -374,6 +375,8 @@ class Bench:
             c1, t1 = cpu_seconds(stat), time.monotonic()
             after_threads = thread_cpu(app.pid)
             per = {n: after_threads[n] - before_threads.get(n, 0.0) for n in after_threads}
+            # Threads that ended within the window still count in the process total.
+            per["(threads that ended)"] = max(0.0, (c1 - c0) - sum(per.values()))
             return 100.0 * (c1 - c0) / (t1 - t0), per
         finally:
             app.stop()
@@ -386,22 +389,27 @@ class Bench:
         cmd += ["--tunes", tunes, *fonts]
         out = subprocess.run(cmd, capture_output=True, text=True)
         names = {p: n for n, p in SOUNDFONTS}
+        rendered = False
         for line in out.stdout.splitlines():
             parts = line.split("\t")
             if parts[0] == "tune":
                 tune, font, audio, render, speed, load_ms, n, source = parts[1:9]
                 # One block of output means the player stopped at once: no tune to time.
                 empty = float(audio) < 0.05
-                self.rows.append((f"Sound: {tune} ({float(audio):.1f} s) offline, {names.get(font, font)} "
+                self.rows.append((f"Sound: {tune} ({float(audio):.1f} s of audio) offline, {names.get(font, font)} "
                                   f"(times real time, median)",
                                   "no audio: the player stops at once" if empty else f"{float(speed):.0f}x",
                                   "1x (real time)", f"render {float(render) * 1000:.0f} ms, "
-                                  f"soundfont load {float(load_ms):.0f} ms", "> 1x", 
+                                  f"soundfont load {float(load_ms):.0f} ms", "> 1x",
                                   "yes" if float(speed) > 1 and not empty else "NO", n))
+                rendered = True
                 if source != "resource":
                     self.notes.append(f"Sound: {tune} read from {tunes}, not from the program's resources.")
             elif parts[0] in ("missing", "failed"):
                 self.rows.append((f"Sound: {' '.join(parts[1:])}", parts[0], "", "", "", "NO", "0"))
+        if rendered:
+            self.notes.append("Sound: the audio rendered runs until FluidSynth's player reports done, "
+                              "which includes the last notes' release, so it differs by soundfont.")
         if out.returncode != 0 and out.stderr.strip():
             self.notes.append("Sound bench said: " + out.stderr.strip().splitlines()[-1])
 
@@ -417,7 +425,7 @@ class Bench:
                                 capture_output=True, text=True).stdout.strip()
         dirty = subprocess.run(["git", "-C", HERE, "status", "--porcelain", "--", ".."],
                                capture_output=True, text=True).stdout.strip()
-        text = [f"# Benchmark results", "",
+        text = ["# Benchmark results", "",
                 f"Run {datetime.datetime.now().isoformat(timespec='minutes')} on commit {commit}"
                 + (" (work tree with uncommitted changes)" if dirty else "")
                 + f", {os.cpu_count()} cores, `bash bench/run.sh {self.args.build}`.", "",
