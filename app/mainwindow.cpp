@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QTimer>
+#include <QWindow>
 
 MainWindow::MainWindow(Services &services, QWidget *parent)
     : QMainWindow(parent), m_services(services)
@@ -38,11 +39,21 @@ void MainWindow::created()
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!m_created) {
+    if (!m_created && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+// The created step waits until the window is on screen: built any earlier,
+// the splash would hold back the main window's own first appearance.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_created && watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->isExposed()) {
         m_created = true;
-        // Queued, so the splash comes once the window itself is on screen.
+        windowHandle()->removeEventFilter(this);
         QMetaObject::invokeMethod(this, &MainWindow::created, Qt::QueuedConnection);
     }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

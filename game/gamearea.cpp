@@ -127,7 +127,8 @@ void GameArea::ownPicture()
     const QString fileName = m_services.openFileName(
         this, QStringLiteral("JPG文件(*.jpg);;GIF文件(*.gif);;BMP文件(*.bmp)"));
     const QByteArray bytes = picturefile::read(fileName);
-    if (!ui.图片框1->setPicture(bytes) && !bytes.isEmpty())
+    ui.图片框1->setPicture(bytes);
+    if (!ui.图片框1->hasImage() && !bytes.isEmpty())
         qCWarning(lcGame, "picture %s is no GIF, JPEG or BMP image", qUtf8Printable(fileName));
 }
 

@@ -35,26 +35,33 @@ SpriteBox::SpriteBox(QWidget *parent)
     connect(m_movie, &QMovie::finished, this, [this] { m_playedOut = true; });
 }
 
-bool SpriteBox::setPicture(const QByteArray &bytes)
+void SpriteBox::setPicture(const QByteArray &bytes)
 {
     m_movie->stop();
     m_movie->setDevice(nullptr);
     m_bytes->close();
     m_bytes->setData(bytes);
     m_movie->setDevice(m_bytes);
-    // The first frame is decoded once here; the movie plays once the box is shown.
-    m_hasImage = !bytes.isEmpty() && m_movie->isValid() && firstFrameDecodes(bytes);
+    m_hasImage.reset();
     m_playedOut = false;
     m_frame = QPixmap();
     if (isVisible())
         play();
     update();
-    return m_hasImage;
+}
+
+bool SpriteBox::hasImage() const
+{
+    if (!m_hasImage) {
+        const QByteArray &bytes = m_bytes->data();
+        m_hasImage = !bytes.isEmpty() && m_movie->isValid() && firstFrameDecodes(bytes);
+    }
+    return *m_hasImage;
 }
 
 void SpriteBox::play()
 {
-    if (!m_hasImage || m_playedOut)
+    if (!hasImage() || m_playedOut)
         return;
     if (m_movie->state() == QMovie::Paused)
         m_movie->setPaused(false);

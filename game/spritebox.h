@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <optional>
+
 class QBuffer;
 class QMovie;
 
@@ -19,9 +21,11 @@ public:
     explicit SpriteBox(QWidget *parent = nullptr);
 
     // Bytes of a picture file. Anything that is no image, or no bytes at all,
-    // leaves the box empty. Returns whether the bytes hold an image.
-    bool setPicture(const QByteArray &bytes);
-    bool hasImage() const { return m_hasImage; }
+    // leaves the box empty.
+    void setPicture(const QByteArray &bytes);
+    // Whether the bytes hold an image; found out when first needed, so a
+    // picture is not decoded before its box shows.
+    bool hasImage() const;
 
 signals:
     void mouseMoved(int modifierState);
@@ -40,7 +44,7 @@ private:
     QBuffer *m_bytes;
     QMovie *m_movie;
     QPixmap m_frame;
-    bool m_hasImage = false;
+    mutable std::optional<bool> m_hasImage;
     // A GIF whose loop count has run out stays on its last frame.
     bool m_playedOut = false;
 };
