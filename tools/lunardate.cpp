@@ -1,5 +1,6 @@
 #include "lunardate.h"
 
+#include <QLibrary>
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -20,9 +21,45 @@ constexpr const char16_t *months[] = {u"正", u"二", u"三", u"四", u"五", u"
                                       u"七", u"八", u"九", u"十", u"冬", u"腊"};
 constexpr char16_t digits[] = u"一二三四五六七八九十";
 
+// The library is opened at the first lunar date rather than linked: it and
+// the GIO it pulls in would otherwise add to every start of the program, while
+// only the calendar window needs it.
+struct LunarLibrary
+{
+    decltype(&lunar_date_new) newDate = nullptr;
+    decltype(&lunar_date_free) freeDate = nullptr;
+    decltype(&lunar_date_set_solar_date) setSolarDate = nullptr;
+    decltype(&lunar_date_strftime) format = nullptr;
+    decltype(&lunar_date_error_quark) errorQuark = nullptr;
+
+    bool ok() const { return newDate && freeDate && setSolarDate && format && errorQuark; }
+
+    static const LunarLibrary &get()
+    {
+        static const LunarLibrary library = open();
+        return library;
+    }
+
+private:
+    static LunarLibrary open()
+    {
+        QLibrary file(QStringLiteral("lunar-date-3.0"), 1);
+        LunarLibrary l;
+        l.newDate = reinterpret_cast<decltype(l.newDate)>(file.resolve("lunar_date_new"));
+        l.freeDate = reinterpret_cast<decltype(l.freeDate)>(file.resolve("lunar_date_free"));
+        l.setSolarDate = reinterpret_cast<decltype(l.setSolarDate)>(file.resolve("lunar_date_set_solar_date"));
+        l.format = reinterpret_cast<decltype(l.format)>(file.resolve("lunar_date_strftime"));
+        l.errorQuark = reinterpret_cast<decltype(l.errorQuark)>(file.resolve("lunar_date_error_quark"));
+        if (!l.ok())
+            qCWarning(lcLunarDate, "the lunar-date library cannot be loaded (%s); the calendar shows "
+                                   "Gregorian dates only", qUtf8Printable(file.errorString()));
+        return l;
+    }
+};
+
 struct LunarDateDeleter
 {
-    void operator()(LunarDate *date) const { lunar_date_free(date); }
+    void operator()(LunarDate *date) const { LunarLibrary::get().freeDate(date); }
 };
 
 struct GFreeDeleter
@@ -69,20 +106,23 @@ std::optional<LunarDay> fromGregorian(QDate date)
 {
     if (!date.isValid() || date.year() < 1 || date.year() > G_MAXUINT16)
         return std::nullopt;
-    const std::unique_ptr<LunarDate, LunarDateDeleter> lunar(lunar_date_new());
+    const LunarLibrary &library = LunarLibrary::get();
+    if (!library.ok())
+        return std::nullopt;
+    const std::unique_ptr<LunarDate, LunarDateDeleter> lunar(library.newDate());
     GError *error = nullptr;
-    lunar_date_set_solar_date(lunar.get(), GDateYear(date.year()), GDateMonth(date.month()),
-                              GDateDay(date.day()), 0, &error);
+    library.setSolarDate(lunar.get(), GDateYear(date.year()), GDateMonth(date.month()),
+                         GDateDay(date.day()), 0, &error);
     if (error) {
         // Dates beyond the tables are expected while the user leafs through.
-        if (error->domain != LUNAR_DATE_ERROR || error->code != LUNAR_DATE_ERROR_YEAR)
+        if (error->domain != library.errorQuark() || error->code != LUNAR_DATE_ERROR_YEAR)
             qCWarning(lcLunarDate, "no lunar date for %s: %s",
                       qPrintable(date.toString(Qt::ISODate)), error->message);
         g_error_free(error);
         return std::nullopt;
     }
     const std::unique_ptr<gchar, GFreeDeleter> fields(
-        lunar_date_strftime(lunar.get(), "%(nian) %(yue) %(ri)"));
+        library.format(lunar.get(), "%(nian) %(yue) %(ri)"));
     std::optional<LunarDay> day = fields ? parseFields(QString::fromUtf8(fields.get())) : std::nullopt;
     if (!day || compose(*day).isEmpty()) {
         qCWarning(lcLunarDate, "unexpected lunar date for %s: %s",
