@@ -23,6 +23,7 @@ start_x_session() {
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
         sleep 0.1
     done
+    kill -0 "$WM_PID" 2>/dev/null || { echo "openbox did not start" >&2; return 1; }
     echo "X session on $DISPLAY (Xvfb $XVFB_PID, openbox $WM_PID)"
 }
 

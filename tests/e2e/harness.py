@@ -169,7 +169,11 @@ class App:
         return wait_until(find, timeout, what=f"a {width}x{height} window")
 
     def main_window(self, timeout=15):
-        return self.window_named(MAIN_CAPTION, timeout)
+        window = self.window_named(MAIN_CAPTION, timeout)
+        # Framed by the window manager: without one no test here means anything.
+        wait_until(lambda: window.extents() != (0, 0, 0, 0), 5,
+                   what="the window manager to frame the main window")
+        return window
 
     def dismiss_splash(self):
         splash = self.window_sized(427, 327)
