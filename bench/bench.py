@@ -214,8 +214,10 @@ class Bench:
         return main, top
 
     def park_pointer(self):
+        """Out of the sprites' way; xdotool's --sync would wait for a move that never comes."""
         w, hgt = h.screen_size()
-        h.move_to(w - 1, hgt - 1)
+        if h.pointer() != (w - 1, hgt - 1):
+            h.move_to(w - 1, hgt - 1)
 
     # --- start-up ----------------------------------------------------------
     def startup(self):
@@ -322,38 +324,45 @@ class Bench:
     # --- idle ------------------------------------------------------------
     def idle(self):
         runs, seconds = self.args.idle_runs, self.args.idle_seconds
-        results = {"three": [], "none": [], "baseline": []}
+        kinds = ("three", "none", "baseline")
+        whole = {k: [] for k in kinds}
+        late = {k: [] for k in kinds}
+        starts = {k: [] for k in kinds}
         threads = {"three": [], "none": []}
         loads = [load_average()]
-        kinds = ("three", "none", "baseline")
         for i in range(runs):
             for k in kinds[i % 3:] + kinds[:i % 3]:
-                share, per_thread = self.idle_run(k, seconds)
-                results[k].append(share)
+                share, late_share, per_thread, start = self.idle_run(k, seconds)
+                whole[k].append(share)
+                late[k].append(late_share)
+                starts[k].append(start)
                 if k in threads:
                     threads[k].append(per_thread)
-                log(f"  idle {k}: {share:.2f}% of a core")
+                log(f"  idle {k}: {share:.2f}% of a core ({late_share:.2f}% in the second half)")
                 time.sleep(0.3)
         loads.append(load_average())
-        b = statistics.median(results["baseline"])
-        braw = results["baseline"]
+        count = (f"{runs} (fewer than 10: 10 x {seconds} s x 3 would take {10 * seconds * 3 // 60} min)"
+                 if runs < 10 else f"{runs}")
+        half = seconds // 2
         for k, label, target, met in (
-                ("three", "three sprites animating", "< 2%", lambda p: p < 2.0),
-                ("none", "no sprite shown", "≈ baseline", lambda p: p <= max(2 * b, b + 0.2))):
-            v = results[k]
-            p = statistics.median(v)
-            self.rows.append((f"Idle: CPU over {seconds} s, {label} (% of one core, median)",
-                              f"{p:.2f} ({min(v):.2f}–{max(v):.2f})", f"{b:.2f} ({min(braw):.2f}–{max(braw):.2f})",
-                              f"+{p - b:.2f} points", target, "yes" if met(p) else "NO",
-                              f"{runs} (fewer than 10: 10 x {seconds} s x 3 would take "
-                              f"{10 * seconds * 3 // 60} min)" if runs < 10 else f"{runs}"))
+                ("three", "three sprites animating", "< 2%", lambda p, b: p < 2.0),
+                ("none", "no sprite shown", "≈ baseline", lambda p, b: p <= max(2 * b, b + 0.2))):
+            for figures, span in ((whole, f"over {seconds} s"), (late, f"over the last {half} s of those")):
+                v, braw = figures[k], figures["baseline"]
+                p, b = statistics.median(v), statistics.median(braw)
+                self.rows.append((f"Idle: CPU {span}, {label} (% of one core, median)",
+                                  f"{p:.2f} ({min(v):.2f}–{max(v):.2f})",
+                                  f"{b:.2f} ({min(braw):.2f}–{max(braw):.2f})",
+                                  f"+{p - b:.2f} points", target, "yes" if met(p, b) else "NO", count))
             totals = {}
             for per in threads[k]:
                 for name, cpu in per.items():
                     totals[name] = totals.get(name, 0.0) + cpu
             top = sorted(totals.items(), key=lambda kv: -kv[1])[:5]
-            self.notes.append(f"Idle, {label}: CPU by thread (% of a core, mean of the runs): "
-                              + ", ".join(f"{n} {100 * c / len(threads[k]) / seconds:.2f}" for n, c in top))
+            self.notes.append(
+                f"Idle, {label}: the window opened {statistics.median(starts[k]):.1f} s after the start "
+                f"(median); CPU by thread over the whole window (% of a core, mean of the runs): "
+                + ", ".join(f"{n} {100 * c / len(threads[k]) / seconds:.2f}" for n, c in top))
         self.notes.append(f"Idle: load average {loads[0]} before, {loads[1]} after.")
 
     def idle_run(self, kind, seconds):
@@ -369,15 +378,18 @@ class Bench:
             self.park_pointer()
             time.sleep(1.0)
             stat = f"/proc/{app.pid}/stat"
+            start = app.since_start()
             before_threads = thread_cpu(app.pid)
             c0, t0 = cpu_seconds(stat), time.monotonic()
-            time.sleep(seconds)
+            time.sleep(seconds - seconds // 2)
+            cm, tm = cpu_seconds(stat), time.monotonic()
+            time.sleep(seconds // 2)
             c1, t1 = cpu_seconds(stat), time.monotonic()
             after_threads = thread_cpu(app.pid)
             per = {n: after_threads[n] - before_threads.get(n, 0.0) for n in after_threads}
             # Threads that ended within the window still count in the process total.
             per["(threads that ended)"] = max(0.0, (c1 - c0) - sum(per.values()))
-            return 100.0 * (c1 - c0) / (t1 - t0), per
+            return 100.0 * (c1 - c0) / (t1 - t0), 100.0 * (c1 - cm) / (t1 - tm), per, start
         finally:
             app.stop()
 
