@@ -183,6 +183,11 @@ class Bench:
         self.stderr = open(self.stderr_path, "w")
         self.rows = []
         self.notes = []
+        # Taken before the runs: the tree may move on while they go.
+        self.commit = subprocess.run(["git", "-C", HERE, "rev-parse", "--short", "HEAD"],
+                                     capture_output=True, text=True).stdout.strip()
+        self.dirty = subprocess.run(["git", "-C", HERE, "status", "--porcelain", "--", ".."],
+                                    capture_output=True, text=True).stdout.strip()
 
     def launch(self, path, soundfont=None):
         cmd = [path]
@@ -433,12 +438,9 @@ class Bench:
         return "\n".join(lines)
 
     def report(self):
-        commit = subprocess.run(["git", "-C", HERE, "rev-parse", "--short", "HEAD"],
-                                capture_output=True, text=True).stdout.strip()
-        dirty = subprocess.run(["git", "-C", HERE, "status", "--porcelain", "--", ".."],
-                               capture_output=True, text=True).stdout.strip()
+        commit, dirty = self.commit, self.dirty
         text = ["# Benchmark results", "",
-                f"Run {datetime.datetime.now().isoformat(timespec='minutes')} on commit {commit}"
+                f"Finished {datetime.datetime.now().isoformat(timespec='minutes')}, built from commit {commit}"
                 + (" (work tree with uncommitted changes)" if dirty else "")
                 + f", {os.cpu_count()} cores, `bash bench/run.sh {self.args.build}`.", "",
                 "Medians, with the lowest and highest run in brackets. Start-up is timed from the",
