@@ -82,6 +82,24 @@ private:
 // with its own thread, on any machine.
 const QString nullAlsaDevice = QStringLiteral("pcm.!default { type null }\n");
 
+// ALSA's null device as the default one for as long as the fixture lives.
+class NullAlsa
+{
+public:
+    NullAlsa()
+    {
+        QFile file(m_dir.filePath(QStringLiteral("asound.conf")));
+        m_ready = file.open(QIODevice::WriteOnly) && file.write(nullAlsaDevice.toUtf8()) > 0;
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(file.fileName()));
+    }
+    ~NullAlsa() { qunsetenv("ALSA_CONFIG_PATH"); }
+    bool ready() const { return m_ready; }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ready = false;
+};
+
 QString junkSoundFont(const QTemporaryDir &dir)
 {
     const QString path = dir.filePath(QStringLiteral("junk.sf2"));
@@ -225,14 +243,8 @@ void TestTunePlayer::swapsTunesWhileTheDeviceRenders()
     const QString soundFont = installedSoundFont();
     if (soundFont.isEmpty())
         QSKIP("no General MIDI soundfont installed");
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("asound.conf"));
-    {
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(nullAlsaDevice.toUtf8());
-    }
-    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config));
+    const NullAlsa alsa;
+    QVERIFY(alsa.ready());
 
     TunePlayer player({soundFont}, {QStringLiteral("alsa")});
     QSignalSpy finished(&player, &TunePlayer::setUpFinished);
@@ -255,7 +267,6 @@ void TestTunePlayer::swapsTunesWhileTheDeviceRenders()
     }
     player.stop();
     QVERIFY(!player.isPlaying());
-    qunsetenv("ALSA_CONFIG_PATH");
 }
 
 // A device left open renders silence for ever: a steady cost while idle.
@@ -264,14 +275,8 @@ void TestTunePlayer::closesTheDeviceBetweenTunes()
     const QString soundFont = installedSoundFont();
     if (soundFont.isEmpty())
         QSKIP("no General MIDI soundfont installed");
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("asound.conf"));
-    {
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(nullAlsaDevice.toUtf8());
-    }
-    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config));
+    const NullAlsa alsa;
+    QVERIFY(alsa.ready());
 
     TunePlayer player({soundFont}, {QStringLiteral("alsa")});
     QSignalSpy finished(&player, &TunePlayer::setUpFinished);
@@ -291,7 +296,6 @@ void TestTunePlayer::closesTheDeviceBetweenTunes()
     // Stopping counts as an end too.
     player.stop();
     QTRY_VERIFY_WITH_TIMEOUT(!player.isDeviceOpen(), TunePlayer::RestDelayMs + 5000);
-    qunsetenv("ALSA_CONFIG_PATH");
 }
 
 void TestTunePlayer::ignoresBytesThatAreNoTune_data()

@@ -180,14 +180,7 @@ void TestCalendarWindow::closing()
 {
     QFETCH(bool, escape);
     CalendarWindow window;
-    const int result = windowchecks::execAndClose(window, [&window, escape] {
-        if (escape)
-            windowchecks::pressEscape(window);
-        else
-            window.close();
-    });
-    QCOMPARE(result, int(QDialog::Rejected));
-    QVERIFY(!window.isVisible());
+    windowchecks::checkClosing(window, escape);
 }
 
 void TestCalendarWindow::reopeningStartsOnToday()

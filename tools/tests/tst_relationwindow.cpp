@@ -235,14 +235,7 @@ void TestRelationWindow::closing()
 {
     QFETCH(bool, escape);
     RelationWindow window;
-    const int result = windowchecks::execAndClose(window, [&window, escape] {
-        if (escape)
-            windowchecks::pressEscape(window);
-        else
-            window.close();
-    });
-    QCOMPARE(result, int(QDialog::Rejected));
-    QVERIFY(!window.isVisible());
+    windowchecks::checkClosing(window, escape);
 }
 
 void TestRelationWindow::reopeningStartsEmptyAndKeepsIndex()

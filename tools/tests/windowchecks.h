@@ -55,4 +55,17 @@ inline void pressEscape(QDialog &window)
     QTest::keyClick(target, Qt::Key_Escape);
 }
 
+// Esc or the close box: either ends exec() as a rejection and hides the window.
+inline void checkClosing(QDialog &window, bool escape)
+{
+    const int result = execAndClose(window, [&window, escape] {
+        if (escape)
+            pressEscape(window);
+        else
+            window.close();
+    });
+    QCOMPARE(result, int(QDialog::Rejected));
+    QVERIFY(!window.isVisible());
+}
+
 } // namespace windowchecks
