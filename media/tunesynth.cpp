@@ -79,6 +79,10 @@ TuneSynth::TuneSynth(double sampleRate) : m_sampleRate(sampleRate)
     fluid_settings_setnum(m_settings, "synth.gain", 0.4);
     // A tune uses at most 16 channels; one engine thread is plenty.
     fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
+    // Music needs no low latency: large periods wake the audio thread a
+    // sixtieth as often as FluidSynth's default of 64 frames.
+    fluid_settings_setint(m_settings, "audio.period-size", 4096);
+    fluid_settings_setint(m_settings, "audio.periods", 2);
     m_synth = new_fluid_synth(m_settings);
 }
 
