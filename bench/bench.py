@@ -9,6 +9,7 @@ import argparse
 import array
 import datetime
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -312,6 +313,11 @@ class Bench:
             rec = start_recording(os.path.join(self.args.workdir, "sink.raw"))
             time.sleep(max(0.0, 10.0 - app.since_start()))
             r = rss(app.pid)
+            if self.args.smaps:
+                os.makedirs(self.args.smaps, exist_ok=True)
+                name = os.path.basename(soundfont).split(".")[0]
+                shutil.copyfile(f"/proc/{app.pid}/smaps",
+                                os.path.join(self.args.smaps, f"{name}-{len(os.listdir(self.args.smaps))}.smaps"))
             peak = finish_peak(rec)
             return r, peak, anim
         finally:
@@ -322,6 +328,10 @@ class Bench:
         try:
             app.first_map()
             time.sleep(max(0.0, 10.0 - app.since_start()))
+            if self.args.smaps:
+                os.makedirs(self.args.smaps, exist_ok=True)
+                shutil.copyfile(f"/proc/{app.pid}/smaps",
+                                os.path.join(self.args.smaps, f"baseline-{len(os.listdir(self.args.smaps))}.smaps"))
             return rss(app.pid)
         finally:
             app.stop()
@@ -467,6 +477,8 @@ def main():
     parser.add_argument("--idle-seconds", type=int, default=60)
     parser.add_argument("--only", default="startup,memory,idle,sound")
     parser.add_argument("--out", default=os.path.join(HERE, "results.md"))
+    parser.add_argument("--smaps", metavar="DIR",
+                        help="keep each memory run's /proc/PID/smaps in DIR, to see where the memory goes")
     args = parser.parse_args()
 
     bench = Bench(args)

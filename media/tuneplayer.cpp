@@ -2,6 +2,7 @@
 
 #include "medialog.h"
 #include "smfheader.h"
+#include "tunerecording.h"
 #include "tunesynth.h"
 
 #include <QFileInfo>
@@ -11,13 +12,65 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
 #include <optional>
+
+namespace {
+
+constexpr double SampleRate = 44100.0;
+
+// What the audio device plays: the recording of the current tune, if any.
+// The device's thread takes only this lock, so the GUI thread may close the
+// device while it holds the engine's.
+class Deck
+{
+public:
+    // Puts `recording` on and hands back the one it replaces, for the caller
+    // to let go of outside any lock: that waits for its rendering to stop.
+    std::shared_ptr<TuneRecording> put(std::shared_ptr<TuneRecording> recording)
+    {
+        std::lock_guard lock(m_mutex);
+        m_recording.swap(recording);
+        return recording;
+    }
+    bool isPlaying() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_recording && !m_recording->isFinished();
+    }
+    void setOnFinished(std::function<void()> onFinished) { m_onFinished = std::move(onFinished); }
+
+    // FluidSynth's callback for audio drivers (fluid_audio_func_t).
+    static int process(void *data, int len, int, float *[], int nout, float *out[])
+    {
+        auto *self = static_cast<Deck *>(data);
+        if (nout < 2)
+            return FLUID_OK;
+        std::lock_guard lock(self->m_mutex);
+        if (!self->m_recording) {
+            std::fill_n(out[0], len, 0.0f);
+            std::fill_n(out[1], len, 0.0f);
+        } else if (const bool wasFinished = self->m_recording->isFinished();
+                   self->m_recording->read(len, out[0], out[1]) && !wasFinished && self->m_onFinished) {
+            self->m_onFinished();
+        }
+        return FLUID_OK;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<TuneRecording> m_recording;
+    std::function<void()> m_onFinished;
+};
+
+} // namespace
 
 // What the GUI thread and the set-up thread share, under `mutex`.
 struct TunePlayer::Engine
 {
-    // Resting: the soundfont is loaded but the device is closed until the
+    // Resting: the soundfont is known but the device is closed until the
     // next tune; Reopening: a thread is opening it again.
     enum class Phase { Idle, SettingUp, Sound, Resting, Reopening, Silent };
     struct Request
@@ -25,13 +78,22 @@ struct TunePlayer::Engine
         QByteArray smf;
         int plays = 1;
     };
+    using Settings = std::unique_ptr<fluid_settings_t, void (*)(fluid_settings_t *)>;
     using Driver = std::unique_ptr<fluid_audio_driver_t, void (*)(fluid_audio_driver_t *)>;
+
+    std::shared_ptr<TuneRecording> record(std::unique_ptr<TuneSynth> synth, const Request &request) const
+    {
+        return std::make_shared<TuneRecording>(std::move(synth), soundFont, request.smf, request.plays,
+                                               SampleRate);
+    }
 
     std::mutex mutex;
     Phase phase = Phase::Idle;
     std::optional<Request> pending;
-    std::unique_ptr<TuneSynth> synth;
-    // After the synth, so it is deleted first: a running driver renders from the synth.
+    QString soundFont; // known once a set-up has loaded it
+    Settings settings{nullptr, delete_fluid_settings};
+    Deck deck;
+    // After the deck, so it is deleted first: a running driver plays from the deck.
     Driver driver{nullptr, delete_fluid_audio_driver};
 };
 
@@ -66,6 +128,7 @@ void TunePlayer::play(const QByteArray &smf, int plays)
                   qlonglong(smf.size()));
         return;
     }
+    std::shared_ptr<TuneRecording> replaced; // let go of after the lock
     std::lock_guard lock(m_engine->mutex);
     switch (m_engine->phase) {
     case Engine::Phase::Idle:
@@ -77,13 +140,13 @@ void TunePlayer::play(const QByteArray &smf, int plays)
         m_engine->pending = Engine::Request{smf, plays};
         break;
     case Engine::Phase::Resting:
-        m_engine->synth->start(smf, plays);
+        replaced = m_engine->deck.put(m_engine->record(nullptr, {smf, plays}));
         m_engine->phase = Engine::Phase::Reopening;
         startSetUp();
         break;
     case Engine::Phase::Sound:
     case Engine::Phase::Reopening:
-        m_engine->synth->start(smf, plays);
+        replaced = m_engine->deck.put(m_engine->record(nullptr, {smf, plays}));
         break;
     case Engine::Phase::Silent:
         break;
@@ -92,19 +155,19 @@ void TunePlayer::play(const QByteArray &smf, int plays)
 
 void TunePlayer::stop()
 {
+    std::shared_ptr<TuneRecording> stopped;
     {
         std::lock_guard lock(m_engine->mutex);
         m_engine->pending.reset();
-        if (m_engine->synth)
-            m_engine->synth->stop();
+        stopped = m_engine->deck.put(nullptr);
     }
+    stopped.reset();
     rest();
 }
 
 bool TunePlayer::isPlaying() const
 {
-    std::lock_guard lock(m_engine->mutex);
-    return m_engine->synth && m_engine->synth->isPlaying();
+    return m_engine->deck.isPlaying();
 }
 
 bool TunePlayer::isDeviceOpen() const
@@ -128,15 +191,18 @@ void TunePlayer::startSetUp()
 // a while, and neither may hold up the window.
 void TunePlayer::setUp()
 {
-    TuneSynth *synth = nullptr;
     std::unique_ptr<TuneSynth> loaded;
+    QString soundFont;
+    fluid_settings_t *settings = nullptr;
     {
         std::lock_guard lock(m_engine->mutex);
-        synth = m_engine->synth.get(); // stays put while reopening: only play() starts tunes on it
+        soundFont = m_engine->soundFont; // set once, by the first set-up
+        settings = m_engine->settings.get();
     }
-    if (!synth) {
-        loaded = std::make_unique<TuneSynth>();
-        QString soundFont;
+    const bool firstSetUp = soundFont.isEmpty();
+    Engine::Settings ownSettings{nullptr, delete_fluid_settings};
+    if (firstSetUp) {
+        loaded = std::make_unique<TuneSynth>(SampleRate);
         for (const QString &candidate : m_soundFonts) {
             if (QFileInfo::exists(candidate)) {
                 soundFont = candidate;
@@ -159,17 +225,23 @@ void TunePlayer::setUp()
             emit setUpFinished(false);
             return;
         }
+        ownSettings.reset(new_fluid_settings());
+        settings = ownSettings.get();
+        fluid_settings_setnum(settings, "synth.sample-rate", SampleRate);
+        // Music needs no low latency: large periods wake the audio thread a
+        // sixtieth as often as FluidSynth's default of 64 frames.
+        fluid_settings_setint(settings, "audio.period-size", 4096);
+        fluid_settings_setint(settings, "audio.periods", 2);
         // The device's thread reports the end of a tune; closing it is the GUI thread's job.
-        loaded->setOnFinished([this] { QMetaObject::invokeMethod(this, &TunePlayer::rest, Qt::QueuedConnection); });
-        synth = loaded.get();
+        m_engine->deck.setOnFinished(
+            [this] { QMetaObject::invokeMethod(this, &TunePlayer::rest, Qt::QueuedConnection); });
     }
 
     Engine::Driver driver{nullptr, delete_fluid_audio_driver};
     for (const QString &name : m_audioDrivers) {
-        if (fluid_settings_setstr(synth->settings(), "audio.driver", name.toUtf8().constData())
-            != FLUID_OK)
+        if (fluid_settings_setstr(settings, "audio.driver", name.toUtf8().constData()) != FLUID_OK)
             continue;
-        driver.reset(new_fluid_audio_driver2(synth->settings(), &TuneSynth::process, synth));
+        driver.reset(new_fluid_audio_driver2(settings, &Deck::process, &m_engine->deck));
         if (driver)
             break;
     }
@@ -179,14 +251,15 @@ void TunePlayer::setUp()
                       ? "no driver"
                       : qUtf8Printable(m_audioDrivers.join(QLatin1String(", "))));
 
-    const bool firstSetUp = bool(loaded);
     const bool withSound = bool(driver);
+    std::shared_ptr<TuneRecording> replaced;
     {
         std::lock_guard lock(m_engine->mutex);
         if (firstSetUp && driver) {
-            m_engine->synth = std::move(loaded);
+            m_engine->soundFont = soundFont;
+            m_engine->settings = std::move(ownSettings);
             if (m_engine->pending)
-                m_engine->synth->start(m_engine->pending->smf, m_engine->pending->plays);
+                replaced = m_engine->deck.put(m_engine->record(std::move(loaded), *m_engine->pending));
         }
         m_engine->pending.reset();
         if (driver) {
@@ -195,6 +268,8 @@ void TunePlayer::setUp()
         } else {
             // A device that went away later may come back: the next tune tries again.
             m_engine->phase = firstSetUp ? Engine::Phase::Silent : Engine::Phase::Resting;
+            if (!firstSetUp)
+                replaced = m_engine->deck.put(nullptr);
         }
     }
     if (firstSetUp)
@@ -210,7 +285,7 @@ void TunePlayer::rest()
 void TunePlayer::closeDeviceIfQuiet()
 {
     std::lock_guard lock(m_engine->mutex);
-    if (m_engine->phase != Engine::Phase::Sound || m_engine->synth->isPlaying())
+    if (m_engine->phase != Engine::Phase::Sound || m_engine->deck.isPlaying())
         return;
     m_engine->driver.reset();
     m_engine->phase = Engine::Phase::Resting;

@@ -79,10 +79,6 @@ TuneSynth::TuneSynth(double sampleRate) : m_sampleRate(sampleRate)
     fluid_settings_setnum(m_settings, "synth.gain", 0.4);
     // A tune uses at most 16 channels; one engine thread is plenty.
     fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
-    // Music needs no low latency: large periods wake the audio thread a
-    // sixtieth as often as FluidSynth's default of 64 frames.
-    fluid_settings_setint(m_settings, "audio.period-size", 4096);
-    fluid_settings_setint(m_settings, "audio.periods", 2);
     m_synth = new_fluid_synth(m_settings);
 }
 
@@ -146,22 +142,6 @@ void TuneSynth::render(int frames, float *left, float *right)
     std::lock_guard lock(m_mutex);
     fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
     afterRendering();
-}
-
-int TuneSynth::process(void *synth, int len, int nfx, float *fx[], int nout, float *out[])
-{
-    auto *self = static_cast<TuneSynth *>(synth);
-    std::lock_guard lock(self->m_mutex);
-    int result = FLUID_OK;
-    if (nfx == 0 && nout >= 2) {
-        // Drivers without effect buffers: mix reverb and chorus into the dry pair.
-        float *mixed[4] = {out[0], out[1], out[0], out[1]};
-        result = fluid_synth_process(self->m_synth, len, 4, mixed, nout, out);
-    } else {
-        result = fluid_synth_process(self->m_synth, len, nfx, fx, nout, out);
-    }
-    self->afterRendering();
-    return result;
 }
 
 // A new player for each play: a FluidSynth player cannot be emptied or

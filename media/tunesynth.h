@@ -8,9 +8,9 @@
 #include <functional>
 #include <mutex>
 
-// One FluidSynth synthesizer and the tune it plays. Rendering (from an audio
-// device's callback or offline) and replacing the tune take the same lock, so
-// a player is never deleted while the synth renders from it. Timing follows
+// One FluidSynth synthesizer and the tune it plays. Rendering and replacing
+// the tune take the same lock, so a player is never deleted while the synth
+// renders from it. Timing follows
 // the rendered samples, not the wall clock.
 //
 // The plays are counted here, not by FluidSynth's own loop: since 2.3.1 its
@@ -37,9 +37,6 @@ public:
 
     // The next `frames` stereo frames, effects mixed in.
     void render(int frames, float *left, float *right);
-
-    // For FluidSynth's callback-mode audio drivers (fluid_audio_func_t).
-    static int process(void *synth, int len, int nfx, float *fx[], int nout, float *out[]);
 
     // Called on the rendering thread when the last play of a tune has ended.
     void setOnFinished(std::function<void()> onFinished) { m_onFinished = std::move(onFinished); }
