@@ -284,10 +284,12 @@ void TunePlayer::rest()
 // An open device keeps its thread and the sound server busy with silence.
 void TunePlayer::closeDeviceIfQuiet()
 {
+    std::shared_ptr<TuneRecording> played; // its file goes with it
     std::lock_guard lock(m_engine->mutex);
     if (m_engine->phase != Engine::Phase::Sound || m_engine->deck.isPlaying())
         return;
     m_engine->driver.reset();
+    played = m_engine->deck.put(nullptr);
     m_engine->phase = Engine::Phase::Resting;
 }
 
