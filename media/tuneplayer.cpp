@@ -1,5 +1,6 @@
 #include "tuneplayer.h"
 
+#include "fluidsynthlib.h"
 #include "medialog.h"
 #include "smfheader.h"
 #include "tunerecording.h"
@@ -10,7 +11,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <functional>
@@ -78,8 +78,17 @@ struct TunePlayer::Engine
         QByteArray smf;
         int plays = 1;
     };
-    using Settings = std::unique_ptr<fluid_settings_t, void (*)(fluid_settings_t *)>;
-    using Driver = std::unique_ptr<fluid_audio_driver_t, void (*)(fluid_audio_driver_t *)>;
+    // Only made once the library is open, so only then deleted.
+    struct DeleteSettings
+    {
+        void operator()(fluid_settings_t *s) const { fluid::library()->delete_fluid_settings(s); }
+    };
+    struct DeleteDriver
+    {
+        void operator()(fluid_audio_driver_t *d) const { fluid::library()->delete_fluid_audio_driver(d); }
+    };
+    using Settings = std::unique_ptr<fluid_settings_t, DeleteSettings>;
+    using Driver = std::unique_ptr<fluid_audio_driver_t, DeleteDriver>;
 
     std::shared_ptr<TuneRecording> record(std::unique_ptr<TuneSynth> synth, const Request &request) const
     {
@@ -91,10 +100,10 @@ struct TunePlayer::Engine
     Phase phase = Phase::Idle;
     std::optional<Request> pending;
     QString soundFont; // known once a set-up has loaded it
-    Settings settings{nullptr, delete_fluid_settings};
+    Settings settings;
     Deck deck;
     // After the deck, so it is deleted first: a running driver plays from the deck.
-    Driver driver{nullptr, delete_fluid_audio_driver};
+    Driver driver;
 };
 
 TunePlayer::TunePlayer(QObject *parent)
@@ -200,9 +209,9 @@ void TunePlayer::setUp()
         settings = m_engine->settings.get();
     }
     const bool firstSetUp = soundFont.isEmpty();
-    Engine::Settings ownSettings{nullptr, delete_fluid_settings};
+    const fluid::Library *fs = fluid::library(); // the first set-up opens it; it says why not
+    Engine::Settings ownSettings;
     if (firstSetUp) {
-        loaded = std::make_unique<TuneSynth>(SampleRate);
         for (const QString &candidate : m_soundFonts) {
             if (QFileInfo::exists(candidate)) {
                 soundFont = candidate;
@@ -210,12 +219,14 @@ void TunePlayer::setUp()
             }
         }
         bool ok = false;
-        if (soundFont.isEmpty())
+        if (fs && soundFont.isEmpty()) {
             qCWarning(lcMedia, "no General MIDI soundfont found (looked for %s); tunes stay silent",
                       qUtf8Printable(m_soundFonts.join(QLatin1String(", "))));
-        else if (!(ok = loaded->loadSoundFont(soundFont)))
-            qCWarning(lcMedia, "%s is no usable soundfont; tunes stay silent",
-                      qUtf8Printable(soundFont));
+        } else if (fs) {
+            loaded = std::make_unique<TuneSynth>(SampleRate);
+            if (!(ok = loaded->loadSoundFont(soundFont)))
+                qCWarning(lcMedia, "%s is no usable soundfont; tunes stay silent", qUtf8Printable(soundFont));
+        }
         if (!ok) {
             {
                 std::lock_guard lock(m_engine->mutex);
@@ -225,23 +236,23 @@ void TunePlayer::setUp()
             emit setUpFinished(false);
             return;
         }
-        ownSettings.reset(new_fluid_settings());
+        ownSettings.reset(fs->new_fluid_settings());
         settings = ownSettings.get();
-        fluid_settings_setnum(settings, "synth.sample-rate", SampleRate);
+        fs->fluid_settings_setnum(settings, "synth.sample-rate", SampleRate);
         // Music needs no low latency: large periods wake the audio thread a
         // sixtieth as often as FluidSynth's default of 64 frames.
-        fluid_settings_setint(settings, "audio.period-size", 4096);
-        fluid_settings_setint(settings, "audio.periods", 2);
+        fs->fluid_settings_setint(settings, "audio.period-size", 4096);
+        fs->fluid_settings_setint(settings, "audio.periods", 2);
         // The device's thread reports the end of a tune; closing it is the GUI thread's job.
         m_engine->deck.setOnFinished(
             [this] { QMetaObject::invokeMethod(this, &TunePlayer::rest, Qt::QueuedConnection); });
     }
 
-    Engine::Driver driver{nullptr, delete_fluid_audio_driver};
+    Engine::Driver driver;
     for (const QString &name : m_audioDrivers) {
-        if (fluid_settings_setstr(settings, "audio.driver", name.toUtf8().constData()) != FLUID_OK)
+        if (fs->fluid_settings_setstr(settings, "audio.driver", name.toUtf8().constData()) != FLUID_OK)
             continue;
-        driver.reset(new_fluid_audio_driver2(settings, &Deck::process, &m_engine->deck));
+        driver.reset(fs->new_fluid_audio_driver2(settings, &Deck::process, &m_engine->deck));
         if (driver)
             break;
     }

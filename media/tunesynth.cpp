@@ -1,9 +1,8 @@
 #include "tunesynth.h"
 
+#include "fluidsynthlib.h"
 #include "medialog.h"
 #include "smfheader.h"
-
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -49,47 +48,54 @@ void routeAlsaLog()
     using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
     using SetHandler = int (*)(Handler);
     // Looked up rather than linked: libasound is there only when FluidSynth uses it.
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")))
+    void *alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa)
+        return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
         set(alsaToQtLog);
+    dlclose(alsa); // only the reference NOLOAD took
 }
 #else
 void routeAlsaLog() { }
 #endif
 
-void routeFluidSynthLog()
+void routeFluidSynthLog(const fluid::Library *fs)
 {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [fs] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, toQtLog, nullptr);
+            fs->fluid_set_log_function(level, toQtLog, nullptr);
         routeAlsaLog();
     });
 }
 
 } // namespace
 
-TuneSynth::TuneSynth(double sampleRate) : m_sampleRate(sampleRate)
+TuneSynth::TuneSynth(double sampleRate) : m_sampleRate(sampleRate), m_fs(fluid::library())
 {
-    routeFluidSynthLog();
-    m_settings = new_fluid_settings();
-    fluid_settings_setnum(m_settings, "synth.sample-rate", sampleRate);
-    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+    if (!m_fs)
+        return;
+    routeFluidSynthLog(m_fs);
+    m_settings = m_fs->new_fluid_settings();
+    m_fs->fluid_settings_setnum(m_settings, "synth.sample-rate", sampleRate);
+    m_fs->fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
     // The default gain of 0.2 leaves a General MIDI tune faint beside other
     // sounds of the desktop; ours peak well below full scale at 0.4.
-    fluid_settings_setnum(m_settings, "synth.gain", 0.4);
+    m_fs->fluid_settings_setnum(m_settings, "synth.gain", 0.4);
     // A tune uses at most 16 channels; one engine thread is plenty.
-    fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
-    m_synth = new_fluid_synth(m_settings);
+    m_fs->fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
+    m_synth = m_fs->new_fluid_synth(m_settings);
 }
 
 TuneSynth::~TuneSynth()
 {
     std::lock_guard lock(m_mutex);
     if (m_player)
-        delete_fluid_player(m_player);
+        m_fs->delete_fluid_player(m_player);
     if (m_synth)
-        delete_fluid_synth(m_synth);
-    delete_fluid_settings(m_settings);
+        m_fs->delete_fluid_synth(m_synth);
+    if (m_settings)
+        m_fs->delete_fluid_settings(m_settings);
 }
 
 bool TuneSynth::loadSoundFont(const QString &path)
@@ -99,10 +105,10 @@ bool TuneSynth::loadSoundFont(const QString &path)
     // What FluidSynth's own loader turns down goes on to libinstpatch, which
     // complains about junk straight to stderr; the header tells us first.
     const QByteArray file = path.toLocal8Bit();
-    if (!fluid_is_soundfont(file.constData()))
+    if (!m_fs->fluid_is_soundfont(file.constData()))
         return false;
     std::lock_guard lock(m_mutex);
-    return fluid_synth_sfload(m_synth, file.constData(), 1) != FLUID_FAILED;
+    return m_fs->fluid_synth_sfload(m_synth, file.constData(), 1) != FLUID_FAILED;
 }
 
 bool TuneSynth::start(const QByteArray &smf, int plays)
@@ -111,7 +117,7 @@ bool TuneSynth::start(const QByteArray &smf, int plays)
         return false;
     std::lock_guard lock(m_mutex);
     dropPlayer();
-    fluid_synth_system_reset(m_synth);
+    m_fs->fluid_synth_system_reset(m_synth);
     m_tune = smf;
     m_playsLeft = std::max(plays, 1);
     return startPlayer();
@@ -123,13 +129,13 @@ void TuneSynth::stop()
     m_playsLeft = 0;
     dropPlayer();
     if (m_synth)
-        fluid_synth_system_reset(m_synth);
+        m_fs->fluid_synth_system_reset(m_synth);
 }
 
 bool TuneSynth::isPlaying() const
 {
     std::lock_guard lock(m_mutex);
-    return m_player && fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING;
+    return m_player && m_fs->fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING;
 }
 
 void TuneSynth::render(int frames, float *left, float *right)
@@ -140,7 +146,7 @@ void TuneSynth::render(int frames, float *left, float *right)
         return;
     }
     std::lock_guard lock(m_mutex);
-    fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
+    m_fs->fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
     afterRendering();
 }
 
@@ -148,11 +154,11 @@ void TuneSynth::render(int frames, float *left, float *right)
 // rewound once a file has run to its end.
 bool TuneSynth::startPlayer()
 {
-    m_player = new_fluid_player(m_synth);
+    m_player = m_fs->new_fluid_player(m_synth);
     if (!m_player)
         return false;
-    if (fluid_player_add_mem(m_player, m_tune.constData(), size_t(m_tune.size())) != FLUID_OK
-        || fluid_player_play(m_player) != FLUID_OK) {
+    if (m_fs->fluid_player_add_mem(m_player, m_tune.constData(), size_t(m_tune.size())) != FLUID_OK
+        || m_fs->fluid_player_play(m_player) != FLUID_OK) {
         dropPlayer();
         return false;
     }
@@ -165,12 +171,12 @@ void TuneSynth::afterRendering()
 {
     if (!m_player)
         return;
-    const int end = fluid_player_get_total_ticks(m_player); // 0 until the file is read
-    const bool atEnd = end > 0 && fluid_player_get_current_tick(m_player) >= end;
-    if (!atEnd && fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING)
+    const int end = m_fs->fluid_player_get_total_ticks(m_player); // 0 until the file is read
+    const bool atEnd = end > 0 && m_fs->fluid_player_get_current_tick(m_player) >= end;
+    if (!atEnd && m_fs->fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING)
         return;
     dropPlayer();
-    fluid_synth_all_notes_off(m_synth, -1);
+    m_fs->fluid_synth_all_notes_off(m_synth, -1);
     if (--m_playsLeft > 0)
         startPlayer();
     else if (m_onFinished)
@@ -181,6 +187,6 @@ void TuneSynth::dropPlayer()
 {
     if (!m_player)
         return;
-    delete_fluid_player(m_player);
+    m_fs->delete_fluid_player(m_player);
     m_player = nullptr;
 }

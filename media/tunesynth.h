@@ -8,6 +8,10 @@
 #include <functional>
 #include <mutex>
 
+namespace fluid {
+struct Library;
+}
+
 // One FluidSynth synthesizer and the tune it plays. Rendering and replacing
 // the tune take the same lock, so a player is never deleted while the synth
 // renders from it. Timing follows
@@ -51,6 +55,7 @@ private:
 
     mutable std::mutex m_mutex;
     double m_sampleRate = 44100.0;
+    const fluid::Library *m_fs = nullptr;
     fluid_settings_t *m_settings = nullptr;
     fluid_synth_t *m_synth = nullptr;
     fluid_player_t *m_player = nullptr;

@@ -1,5 +1,5 @@
 """Faults of the machine around the real binary: no Chinese font, no soundfont,
-no audio device, no mail handler. Each time the program says so in one line on
+no audio device, a broken synthesizer library, no mail handler. Each time the program says so in one line on
 standard error and otherwise works in full.
 """
 import os
@@ -125,6 +125,29 @@ def no_audio_device(scratch):
     return app, scenario
 
 
+def broken_synth_library(scratch):
+    # A FluidSynth library of the wrong kind found first, one without the
+    # functions the player calls: the program opens it only for the first
+    # tune, and must then stay silent rather than fail.
+    libs = os.path.join(scratch, "lib")
+    os.makedirs(libs)
+    source = os.path.join(scratch, "empty.c")
+    with open(source, "w") as f:
+        f.write("int xhd_not_a_synth = 1;\n")
+    for name in ("libfluidsynth.so.3", "libfluidsynth.so"):
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", os.path.join(libs, name), source], check=True)
+    app = FaultyApp(env={"LD_LIBRARY_PATH": libs})
+
+    def scenario():
+        main = app.main_window()
+        app.dismiss_splash()
+        play_a_round(app, main)
+        stderr = ends_with_esc(app, main)
+        says_once(stderr, "xhd.media: FluidSynth could not be opened")
+        h.check(not lines_with(stderr, "soundfont"), f"without the library no soundfont is looked for:\n{stderr}")
+    return app, scenario
+
+
 def no_mail_handler(scratch):
     # Nothing on the search path to hand a mailto link to, and no desktop or
     # browser named in the environment.
@@ -148,7 +171,8 @@ def no_mail_handler(scratch):
     return app, scenario
 
 
-SCENARIOS = {f.__name__: f for f in (no_chinese_font, no_soundfont, no_audio_device, no_mail_handler)}
+SCENARIOS = {f.__name__: f for f in (no_chinese_font, no_soundfont, no_audio_device, broken_synth_library,
+                                      no_mail_handler)}
 
 
 def run(name):

@@ -1,0 +1,30 @@
+#include "fluidsynthlib.h"
+
+#include "medialog.h"
+
+#include <QLibrary>
+
+namespace fluid {
+
+const Library *library()
+{
+    static const Library *const opened = [] {
+        static Library l;
+        QLibrary file(QStringLiteral("fluidsynth"), 3); // the soname since FluidSynth 2.2
+        bool complete = file.load();
+#define XHD_FLUIDSYNTH_RESOLVE(name)                                                               \
+    l.name = reinterpret_cast<decltype(l.name)>(file.resolve(#name));                              \
+    complete = complete && l.name;
+        XHD_FLUIDSYNTH_FUNCTIONS(XHD_FLUIDSYNTH_RESOLVE)
+#undef XHD_FLUIDSYNTH_RESOLVE
+        if (!complete) {
+            qCWarning(lcMedia, "FluidSynth could not be opened (%s); tunes stay silent",
+                      qUtf8Printable(file.errorString()));
+            return static_cast<Library *>(nullptr);
+        }
+        return &l; // loaded for good: QLibrary leaves it open
+    }();
+    return opened;
+}
+
+} // namespace fluid
