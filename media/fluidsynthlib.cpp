@@ -11,15 +11,15 @@ const Library *library()
     static const Library *const opened = [] {
         static Library l;
         QLibrary file(QStringLiteral("fluidsynth"), 3); // the soname since FluidSynth 2.2
-        bool complete = file.load();
+        QString problem = file.load() ? QString() : file.errorString();
 #define XHD_FLUIDSYNTH_RESOLVE(name)                                                               \
     l.name = reinterpret_cast<decltype(l.name)>(file.resolve(#name));                              \
-    complete = complete && l.name;
+    if (!l.name && problem.isEmpty())                                                              \
+        problem = file.fileName() + QLatin1String(" has no ") + QLatin1String(#name);
         XHD_FLUIDSYNTH_FUNCTIONS(XHD_FLUIDSYNTH_RESOLVE)
 #undef XHD_FLUIDSYNTH_RESOLVE
-        if (!complete) {
-            qCWarning(lcMedia, "FluidSynth could not be opened (%s); tunes stay silent",
-                      qUtf8Printable(file.errorString()));
+        if (!problem.isEmpty()) {
+            qCWarning(lcMedia, "FluidSynth could not be opened (%s); tunes stay silent", qUtf8Printable(problem));
             return static_cast<Library *>(nullptr);
         }
         return &l; // loaded for good: QLibrary leaves it open
