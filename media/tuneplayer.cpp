@@ -2,6 +2,7 @@
 
 #include "fluidsynthlib.h"
 #include "medialog.h"
+#include "pulseoutput.h"
 #include "smfheader.h"
 #include "tunerecording.h"
 #include "tunesynth.h"
@@ -88,7 +89,13 @@ struct TunePlayer::Engine
         void operator()(fluid_audio_driver_t *d) const { fluid::library()->delete_fluid_audio_driver(d); }
     };
     using Settings = std::unique_ptr<fluid_settings_t, DeleteSettings>;
-    using Driver = std::unique_ptr<fluid_audio_driver_t, DeleteDriver>;
+    // PulseAudio through our own output, any other kind through FluidSynth's drivers.
+    struct Device
+    {
+        std::unique_ptr<PulseOutput> pulse;
+        std::unique_ptr<fluid_audio_driver_t, DeleteDriver> driver;
+        explicit operator bool() const { return pulse || driver; }
+    };
 
     std::shared_ptr<TuneRecording> record(std::unique_ptr<TuneSynth> synth, const Request &request) const
     {
@@ -102,8 +109,8 @@ struct TunePlayer::Engine
     QString soundFont; // known once a set-up has loaded it
     Settings settings;
     Deck deck;
-    // After the deck, so it is deleted first: a running driver plays from the deck.
-    Driver driver;
+    // After the deck, so it is deleted first: an open device plays from the deck.
+    Device device;
 };
 
 TunePlayer::TunePlayer(QObject *parent)
@@ -182,7 +189,7 @@ bool TunePlayer::isPlaying() const
 bool TunePlayer::isDeviceOpen() const
 {
     std::lock_guard lock(m_engine->mutex);
-    return bool(m_engine->driver);
+    return bool(m_engine->device);
 }
 
 // Called with the engine locked.
@@ -248,33 +255,34 @@ void TunePlayer::setUp()
             [this] { QMetaObject::invokeMethod(this, &TunePlayer::rest, Qt::QueuedConnection); });
     }
 
-    Engine::Driver driver;
+    Engine::Device device;
     for (const QString &name : m_audioDrivers) {
-        if (fs->fluid_settings_setstr(settings, "audio.driver", name.toUtf8().constData()) != FLUID_OK)
-            continue;
-        driver.reset(fs->new_fluid_audio_driver2(settings, &Deck::process, &m_engine->deck));
-        if (driver)
+        if (name == QLatin1String("pulseaudio"))
+            device.pulse = PulseOutput::open(&Deck::process, &m_engine->deck, int(SampleRate));
+        else if (fs->fluid_settings_setstr(settings, "audio.driver", name.toUtf8().constData()) == FLUID_OK)
+            device.driver.reset(fs->new_fluid_audio_driver2(settings, &Deck::process, &m_engine->deck));
+        if (device)
             break;
     }
-    if (!driver)
+    if (!device)
         qCWarning(lcMedia, "no audio device (tried %s); tunes stay silent",
                   m_audioDrivers.isEmpty()
                       ? "no driver"
                       : qUtf8Printable(m_audioDrivers.join(QLatin1String(", "))));
 
-    const bool withSound = bool(driver);
+    const bool withSound = bool(device);
     std::shared_ptr<TuneRecording> replaced;
     {
         std::lock_guard lock(m_engine->mutex);
-        if (firstSetUp && driver) {
+        if (firstSetUp && device) {
             m_engine->soundFont = soundFont;
             m_engine->settings = std::move(ownSettings);
             if (m_engine->pending)
                 replaced = m_engine->deck.put(m_engine->record(std::move(loaded), *m_engine->pending));
         }
         m_engine->pending.reset();
-        if (driver) {
-            m_engine->driver = std::move(driver);
+        if (device) {
+            m_engine->device = std::move(device);
             m_engine->phase = Engine::Phase::Sound;
         } else {
             // A device that went away later may come back: the next tune tries again.
@@ -299,7 +307,7 @@ void TunePlayer::closeDeviceIfQuiet()
     std::lock_guard lock(m_engine->mutex);
     if (m_engine->phase != Engine::Phase::Sound || m_engine->deck.isPlaying())
         return;
-    m_engine->driver.reset();
+    m_engine->device = {};
     played = m_engine->deck.put(nullptr);
     m_engine->phase = Engine::Phase::Resting;
 }
