@@ -12,7 +12,6 @@
 #include <QThread>
 #include <QTimer>
 
-
 #include <algorithm>
 #include <functional>
 #include <mutex>
@@ -43,7 +42,7 @@ public:
     }
     void setOnFinished(std::function<void()> onFinished) { m_onFinished = std::move(onFinished); }
 
-    // FluidSynth's callback for audio drivers (fluid_audio_func_t).
+    // Every device's callback: FluidSynth's fluid_audio_func_t, which PulseOutput takes too.
     static int process(void *data, int len, int, float *[], int nout, float *out[])
     {
         auto *self = static_cast<Deck *>(data);

@@ -10,17 +10,20 @@
 class QThread;
 class QTimer;
 
-// Plays the program's tunes. Cheap to build: the soundfont and the audio
-// device are set up off the GUI thread at the first play. Without either the
-// player stays silent and says why once, in one line on standard error.
-// Between tunes the audio device is closed, so silence costs no CPU.
+// Plays the program's tunes. Cheap to build: FluidSynth, the soundfont and the
+// audio device are set up off the GUI thread at the first play. Without any of
+// them the player stays silent and says why once, in one line on standard
+// error. Each tune is rendered ahead (TuneRecording), so the synth and its
+// samples live only while it renders. Between tunes the audio device is
+// closed, so silence costs no CPU.
 class TunePlayer : public QObject
 {
     Q_OBJECT
 
 public:
     explicit TunePlayer(QObject *parent = nullptr);
-    // Soundfont files and FluidSynth audio driver names, each tried in order.
+    // Soundfont files and audio driver names, each tried in order: "pulseaudio"
+    // is our own PulseOutput, any other name one of FluidSynth's drivers.
     TunePlayer(const QStringList &soundFonts, const QStringList &audioDrivers,
                QObject *parent = nullptr);
     ~TunePlayer() override;
