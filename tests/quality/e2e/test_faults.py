@@ -61,6 +61,20 @@ def ends_with_esc(app, main):
     return app.proc.stderr.read()
 
 
+def silent_round(app, line, never=None):
+    """A round of the game, then Esc: the sound fault said once in `line`, and
+    nothing said with `never`, a step the player must not have got to."""
+    def scenario():
+        main = app.main_window()
+        app.dismiss_splash()
+        play_a_round(app, main)
+        stderr = ends_with_esc(app, main)
+        says_once(stderr, line)
+        if never:
+            h.check(not lines_with(stderr, never), f"nothing about {never!r} was to be said:\n{stderr}")
+    return scenario
+
+
 def no_chinese_font(scratch):
     conf = os.path.join(scratch, "fonts.conf")
     with open(conf, "w") as f:
@@ -94,16 +108,8 @@ def no_soundfont(scratch):
     home = os.path.join(scratch, "home")
     os.makedirs(home)
     app = FaultyApp(prefix, env={"XDG_DATA_HOME": home, "XDG_DATA_DIRS": ":".join(DATA_DIRS)})
-
-    def scenario():
-        main = app.main_window()
-        app.dismiss_splash()
-        play_a_round(app, main)
-        stderr = ends_with_esc(app, main)
-        says_once(stderr, "xhd.media: no General MIDI soundfont found")
-        h.check(not lines_with(stderr, "no audio device"),
-                f"without a soundfont no audio device is opened:\n{stderr}")
-    return app, scenario
+    # Without a soundfont no audio device is opened.
+    return app, silent_round(app, "xhd.media: no General MIDI soundfont found", never="no audio device")
 
 
 def no_audio_device(scratch):
@@ -116,13 +122,7 @@ def no_audio_device(scratch):
         f.write("autospawn = no\n")
     app = FaultyApp(env={"ALSA_CONFIG_PATH": alsa, "PULSE_CLIENTCONFIG": pulse,
                          "PULSE_SERVER": "unix:" + os.path.join(scratch, "no-pulse")})
-
-    def scenario():
-        main = app.main_window()
-        app.dismiss_splash()
-        play_a_round(app, main)
-        says_once(ends_with_esc(app, main), "xhd.media: no audio device")
-    return app, scenario
+    return app, silent_round(app, "xhd.media: no audio device")
 
 
 def broken_synth_library(scratch):
@@ -137,15 +137,8 @@ def broken_synth_library(scratch):
     for name in ("libfluidsynth.so.3", "libfluidsynth.so"):
         subprocess.run(["cc", "-shared", "-fPIC", "-o", os.path.join(libs, name), source], check=True)
     app = FaultyApp(env={"LD_LIBRARY_PATH": libs})
-
-    def scenario():
-        main = app.main_window()
-        app.dismiss_splash()
-        play_a_round(app, main)
-        stderr = ends_with_esc(app, main)
-        says_once(stderr, "xhd.media: FluidSynth could not be opened")
-        h.check(not lines_with(stderr, "soundfont"), f"without the library no soundfont is looked for:\n{stderr}")
-    return app, scenario
+    # Without the library no soundfont is looked for.
+    return app, silent_round(app, "xhd.media: FluidSynth could not be opened", never="soundfont")
 
 
 def no_mail_handler(scratch):
