@@ -97,7 +97,7 @@ void TuneRecording::render(std::unique_ptr<TuneSynth> synth, QString soundFont, 
     }
     float left[Chunk];
     float right[Chunk];
-    bool ok = synth && synth->start(smf, 1);
+    bool ok = synth && synth->start(smf);
     while (ok && !m_cancel.load(std::memory_order_relaxed)) {
         synth->render(Chunk, left, right);
         ok = append(left, right, Chunk);
@@ -170,15 +170,18 @@ bool TuneRecording::read(int frames, float *left, float *right)
     std::fill_n(right, frames, 0.0f);
     if (isFinished())
         return true;
-    const qint64 play = playFrames(); // -1 while the first play is still rendering
     qint64 out = 0;
     while (out < frames) {
         const qint64 wanted = frames - out;
+        // Written before the length of a play: a play still unknown after
+        // them means every frame written so far belongs to the first play.
+        const qint64 written = m_written.load(std::memory_order_acquire);
+        const qint64 play = playFrames();
         if (m_play < m_plays) {
-            const qint64 got = addFrom(m_at, play < 0 ? wanted : std::min(wanted, play - m_at),
-                                       left + out, right + out);
+            const qint64 end = play < 0 ? written : play;
+            const qint64 got = addFrom(m_at, std::min(wanted, end - m_at), left + out, right + out);
             if (m_play > 0) // the ring-out of the play before
-                addFrom(play + m_at, std::min(got, ringOutFrames() - m_at), left + out, right + out);
+                addFrom(play + m_at, std::min(got, written - play - m_at), left + out, right + out);
             m_at += got;
             out += got;
             if (play >= 0 && m_at >= play) {

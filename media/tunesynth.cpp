@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 #if defined(Q_OS_LINUX)
 #include <dlfcn.h>
@@ -71,7 +72,7 @@ void routeFluidSynthLog(const fluid::Library *fs)
 
 } // namespace
 
-TuneSynth::TuneSynth(double sampleRate) : m_sampleRate(sampleRate), m_fs(fluid::library())
+TuneSynth::TuneSynth(double sampleRate) : m_fs(fluid::library())
 {
     if (!m_fs)
         return;
@@ -89,7 +90,6 @@ TuneSynth::TuneSynth(double sampleRate) : m_sampleRate(sampleRate), m_fs(fluid::
 
 TuneSynth::~TuneSynth()
 {
-    std::lock_guard lock(m_mutex);
     if (m_player)
         m_fs->delete_fluid_player(m_player);
     if (m_synth)
@@ -107,53 +107,16 @@ bool TuneSynth::loadSoundFont(const QString &path)
     const QByteArray file = path.toLocal8Bit();
     if (!m_fs->fluid_is_soundfont(file.constData()))
         return false;
-    std::lock_guard lock(m_mutex);
     return m_fs->fluid_synth_sfload(m_synth, file.constData(), 1) != FLUID_FAILED;
 }
 
-bool TuneSynth::start(const QByteArray &smf, int plays)
+bool TuneSynth::start(const QByteArray &smf)
 {
     if (!m_synth || !smf::hasPlayableHeader(smf))
         return false;
-    std::lock_guard lock(m_mutex);
     dropPlayer();
     m_fs->fluid_synth_system_reset(m_synth);
     m_tune = smf;
-    m_playsLeft = std::max(plays, 1);
-    return startPlayer();
-}
-
-void TuneSynth::stop()
-{
-    std::lock_guard lock(m_mutex);
-    m_playsLeft = 0;
-    dropPlayer();
-    if (m_synth)
-        m_fs->fluid_synth_system_reset(m_synth);
-}
-
-bool TuneSynth::isPlaying() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_player && m_fs->fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING;
-}
-
-void TuneSynth::render(int frames, float *left, float *right)
-{
-    if (!m_synth) {
-        std::fill_n(left, frames, 0.0f);
-        std::fill_n(right, frames, 0.0f);
-        return;
-    }
-    std::lock_guard lock(m_mutex);
-    m_fs->fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
-    afterRendering();
-}
-
-// A new player for each play: a FluidSynth player cannot be emptied or
-// rewound once a file has run to its end.
-bool TuneSynth::startPlayer()
-{
     m_player = m_fs->new_fluid_player(m_synth);
     if (!m_player)
         return false;
@@ -165,8 +128,24 @@ bool TuneSynth::startPlayer()
     return true;
 }
 
-// At the end of the file's last tick the play is over: start the next one
-// or let the last notes ring out with no player left.
+bool TuneSynth::isPlaying() const
+{
+    return m_player && m_fs->fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING;
+}
+
+void TuneSynth::render(int frames, float *left, float *right)
+{
+    if (!m_synth) {
+        std::fill_n(left, frames, 0.0f);
+        std::fill_n(right, frames, 0.0f);
+        return;
+    }
+    m_fs->fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
+    afterRendering();
+}
+
+// At the end of the file's last tick the play is over: the last notes ring
+// out with no player left.
 void TuneSynth::afterRendering()
 {
     if (!m_player)
@@ -177,10 +156,6 @@ void TuneSynth::afterRendering()
         return;
     dropPlayer();
     m_fs->fluid_synth_all_notes_off(m_synth, -1);
-    if (--m_playsLeft > 0)
-        startPlayer();
-    else if (m_onFinished)
-        m_onFinished();
 }
 
 void TuneSynth::dropPlayer()

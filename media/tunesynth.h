@@ -5,22 +5,17 @@
 
 #include <fluidsynth/types.h>
 
-#include <functional>
-#include <mutex>
-
 namespace fluid {
 struct Library;
 }
 
-// One FluidSynth synthesizer and the tune it plays. Rendering and replacing
-// the tune take the same lock, so a player is never deleted while the synth
-// renders from it. Timing follows
-// the rendered samples, not the wall clock.
+// One FluidSynth synthesizer and the tune it plays, rendered on demand: time
+// follows the rendered samples, not the wall clock. One thread at a time.
 //
-// The plays are counted here, not by FluidSynth's own loop: since 2.3.1 its
-// player waits for every voice to fall silent, plus two seconds, after the
-// end of a file before it ends or starts over, which would put a pause
-// between the plays and make a tune outlast its length.
+// A play ends at the last tick of the file, not when FluidSynth's player
+// says so: since 2.3.1 it waits for every voice to fall silent, plus two
+// seconds, which would make a tune outlast its length and put a pause
+// between its plays.
 class TuneSynth
 {
 public:
@@ -32,34 +27,22 @@ public:
     // Only the samples of the instruments a tune selects are read into memory.
     bool loadSoundFont(const QString &path);
 
-    // Stops what plays and starts `smf`, `plays` times (at least once); false,
-    // and nothing changed, for bytes that are no Standard MIDI File.
-    bool start(const QByteArray &smf, int plays = 1);
-    // Silences the synth at once.
-    void stop();
+    // Stops what plays and starts `smf` once; false, and nothing changed, for
+    // bytes that are no Standard MIDI File.
+    bool start(const QByteArray &smf);
+    // Until the last tick of the tune; its last notes may still ring out.
     bool isPlaying() const;
 
     // The next `frames` stereo frames, effects mixed in.
     void render(int frames, float *left, float *right);
 
-    // Called on the rendering thread when the last play of a tune has ended.
-    void setOnFinished(std::function<void()> onFinished) { m_onFinished = std::move(onFinished); }
-
-    fluid_settings_t *settings() const { return m_settings; }
-    double sampleRate() const { return m_sampleRate; }
-
 private:
-    bool startPlayer();
     void afterRendering();
     void dropPlayer();
 
-    mutable std::mutex m_mutex;
-    double m_sampleRate = 44100.0;
     const fluid::Library *m_fs = nullptr;
     fluid_settings_t *m_settings = nullptr;
     fluid_synth_t *m_synth = nullptr;
     fluid_player_t *m_player = nullptr;
-    QByteArray m_tune;
-    int m_playsLeft = 0;
-    std::function<void()> m_onFinished;
+    QByteArray m_tune; // the player reads from it
 };

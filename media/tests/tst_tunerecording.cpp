@@ -112,7 +112,7 @@ void TestTuneRecording::soundsAsTheSynthPlaysIt()
 
     TuneSynth live(rate);
     QVERIFY(live.loadSoundFont(m_soundFont));
-    QVERIFY(live.start(smf, 1));
+    QVERIFY(live.start(smf));
     std::vector<float> left, right;
     std::vector<float> l(512), r(512); // the recording's own step
     while (live.isPlaying() && left.size() < size_t(120 * rate)) {
@@ -153,8 +153,11 @@ void TestTuneRecording::soundsAsTheSynthPlaysIt()
 void TestTuneRecording::playsRunIntoEachOther_data()
 {
     QTest::addColumn<int>("plays");
-    QTest::newRow("two") << 2;
-    QTest::newRow("five") << 5;
+    QTest::addColumn<int>("heard"); // plays
+    QTest::newRow("two") << 2 << 2;
+    QTest::newRow("five") << 5 << 5;
+    QTest::newRow("none plays once") << 0 << 1;
+    QTest::newRow("a negative number plays once") << -3 << 1;
 }
 
 // Each play starts where the one before ends, over its ring-out; only the
@@ -162,6 +165,7 @@ void TestTuneRecording::playsRunIntoEachOther_data()
 void TestTuneRecording::playsRunIntoEachOther()
 {
     QFETCH(int, plays);
+    QFETCH(int, heard);
     const QByteArray smf = media::bytes(media::MainWindowMusic);
     TuneRecording once(nullptr, m_soundFont, smf, 1, rate);
     const Sound single = drain(once, 1000, qint64(200 * rate));
@@ -169,25 +173,26 @@ void TestTuneRecording::playsRunIntoEachOther()
     QVERIFY(play > 0 && ringOut > 0);
 
     TuneRecording many(nullptr, m_soundFont, smf, plays, rate);
-    const Sound heard = drain(many, 1000, qint64(plays * 200 * rate));
+    const Sound sound = drain(many, 1000, qint64(heard * 200 * rate));
     QCOMPARE(many.playFrames(), play);
-    const qint64 total = plays * play + ringOut;
-    QVERIFY2(heard.frames() >= total && heard.frames() < total + 1000,
-             qPrintable(QStringLiteral("%1 frames heard, %2 expected").arg(heard.frames()).arg(total)));
-
-    // The second play: the first one's opening plus its ring-out.
-    std::vector<float> left(single.left.begin(), single.left.begin() + play);
-    std::vector<float> right(single.right.begin(), single.right.begin() + play);
-    for (qint64 i = 0; i < ringOut && i < play; ++i) {
-        left[i] += single.left[play + i];
-        right[i] += single.right[play + i];
+    const qint64 total = heard * play + ringOut;
+    QVERIFY2(sound.frames() >= total && sound.frames() < total + 1000,
+             qPrintable(QStringLiteral("%1 frames heard, %2 expected").arg(sound.frames()).arg(total)));
+    QVERIFY(difference(sound, 0, single.left, single.right, play) == 0.0f);
+    if (heard > 1) {
+        // The second play: the first one's opening plus its ring-out.
+        std::vector<float> left(single.left.begin(), single.left.begin() + play);
+        std::vector<float> right(single.right.begin(), single.right.begin() + play);
+        for (qint64 i = 0; i < ringOut && i < play; ++i) {
+            left[i] += single.left[play + i];
+            right[i] += single.right[play + i];
+        }
+        QVERIFY(difference(sound, play, left, right, play) == 0.0f);
     }
-    QVERIFY(difference(heard, 0, single.left, single.right, play) == 0.0f);
-    QVERIFY(difference(heard, play, left, right, play) == 0.0f);
     // The last ring-out, alone.
     std::vector<float> tailLeft(single.left.begin() + play, single.left.begin() + play + ringOut);
     std::vector<float> tailRight(single.right.begin() + play, single.right.begin() + play + ringOut);
-    QVERIFY(difference(heard, plays * play, tailLeft, tailRight, ringOut) == 0.0f);
+    QVERIFY(difference(sound, heard * play, tailLeft, tailRight, ringOut) == 0.0f);
 }
 
 // A soundfont that is no soundfont, or a file that is no tune: nothing to

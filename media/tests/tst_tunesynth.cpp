@@ -74,9 +74,7 @@ private slots:
     void initTestCase();
     void lastsItsLength_data();
     void lastsItsLength();
-    void fivePlaysOfStartTune();
     void secondTuneStopsTheFirst();
-    void stopSilences();
     void refusesBytesThatAreNoTune_data();
     void refusesBytesThatAreNoTune();
 
@@ -109,25 +107,21 @@ std::unique_ptr<TuneSynth> TestTuneSynth::synth()
 void TestTuneSynth::lastsItsLength_data()
 {
     QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<int>("plays");
     QTest::addColumn<double>("seconds");
     // Ticks times microseconds a quarter over ticks a quarter.
-    QTest::newRow("StartTune") << QByteArray(media::StartTune) << 1 << 9303 * 413793.0 / 120 / 1e6;
-    QTest::newRow("ReselectTune") << QByteArray(media::ReselectTune) << 1 << 41964 * 480000.0 / 480 / 1e6;
-    QTest::newRow("MainWindowMusic") << QByteArray(media::MainWindowMusic) << 1 << 3810 * 461538.0 / 120 / 1e6;
-    QTest::newRow("no plays plays once") << QByteArray(media::MainWindowMusic) << 0 << 3810 * 461538.0 / 120 / 1e6;
-    QTest::newRow("negative plays play once") << QByteArray(media::MainWindowMusic) << -3 << 3810 * 461538.0 / 120 / 1e6;
+    QTest::newRow("StartTune") << QByteArray(media::StartTune) << 9303 * 413793.0 / 120 / 1e6;
+    QTest::newRow("ReselectTune") << QByteArray(media::ReselectTune) << 41964 * 480000.0 / 480 / 1e6;
+    QTest::newRow("MainWindowMusic") << QByteArray(media::MainWindowMusic) << 3810 * 461538.0 / 120 / 1e6;
 }
 
 // Each tune lasts its length, sounds all the way through and never clips.
 void TestTuneSynth::lastsItsLength()
 {
     QFETCH(QByteArray, path);
-    QFETCH(int, plays);
     QFETCH(double, seconds);
     auto s = synth();
     QVERIFY(s);
-    QVERIFY(s->start(media::bytes(path.constData()), plays));
+    QVERIFY(s->start(media::bytes(path.constData())));
     const Listening heard = listen(*s, 5 * seconds);
     qInfo("%.3f s against %.3f s, peak %.3f, rms %.4f", heard.seconds, seconds, heard.peak, heard.rms);
     QVERIFY2(std::abs(heard.seconds - seconds) < 0.5,
@@ -137,27 +131,13 @@ void TestTuneSynth::lastsItsLength()
     QVERIFY2(heard.longestHush < 1.0, qPrintable(QStringLiteral("silent for %1 s").arg(heard.longestHush)));
 }
 
-void TestTuneSynth::fivePlaysOfStartTune()
-{
-    auto s = synth();
-    QVERIFY(s);
-    QVERIFY(s->start(media::bytes(media::StartTune), 5));
-    const Listening heard = listen(*s, 400);
-    qInfo("%.3f s, peak %.3f, rms %.4f", heard.seconds, heard.peak, heard.rms);
-    const double once = 9303 * 413793.0 / 120 / 1e6;
-    QVERIFY2(std::abs(heard.seconds - 5 * once) < 1.0,
-             qPrintable(QStringLiteral("five plays lasted %1 s").arg(heard.seconds)));
-    QVERIFY2(heard.peak < 1.0f, qPrintable(QStringLiteral("clips: peak %1").arg(heard.peak)));
-    QVERIFY2(heard.longestHush < 1.0, qPrintable(QStringLiteral("silent for %1 s").arg(heard.longestHush)));
-}
-
-// Three seconds into five plays of StartTune, MainWindowMusic starts: it plays
+// Three seconds into StartTune, MainWindowMusic starts: it plays
 // its length, and then there is silence, not the rest of StartTune.
 void TestTuneSynth::secondTuneStopsTheFirst()
 {
     auto s = synth();
     QVERIFY(s);
-    QVERIFY(s->start(media::bytes(media::StartTune), 5));
+    QVERIFY(s->start(media::bytes(media::StartTune)));
     QVERIFY(listen(*s, 3.0, false).rms > 0.01);
     QVERIFY(s->start(media::bytes(media::MainWindowMusic)));
     const Listening second = listen(*s, 60);
@@ -166,24 +146,6 @@ void TestTuneSynth::secondTuneStopsTheFirst()
     listen(*s, 3.0, false); // the last notes and the reverb die away
     const Listening after = listen(*s, 2.0, false);
     QVERIFY2(after.peak < 1e-3f, qPrintable(QStringLiteral("still sounding: peak %1").arg(after.peak)));
-}
-
-void TestTuneSynth::stopSilences()
-{
-    auto s = synth();
-    QVERIFY(s);
-    QVERIFY(s->start(media::bytes(media::ReselectTune)));
-    QVERIFY(listen(*s, 5.0, false).rms > 0.01);
-    s->stop();
-    QVERIFY(!s->isPlaying());
-    // Only the reverb is left, and it dies away: no note starts again.
-    float previous = listen(*s, 0.5, false).peak;
-    for (int i = 0; i < 6; ++i) {
-        const float peak = listen(*s, 0.5, false).peak;
-        QVERIFY2(peak < previous, qPrintable(QStringLiteral("louder again: %1 after %2").arg(peak).arg(previous)));
-        previous = peak;
-    }
-    QVERIFY2(previous < 1e-3f, qPrintable(QStringLiteral("still sounding: peak %1").arg(previous)));
 }
 
 void TestTuneSynth::refusesBytesThatAreNoTune_data()
