@@ -3,6 +3,7 @@
 // caller wait for the soundfont.
 
 #include "catalogue.h"
+#include "installedsoundfont.h"
 #include "tuneplayer.h"
 
 #include <QFile>
@@ -20,15 +21,6 @@
 #include <thread>
 
 namespace {
-
-QString installedSoundFont()
-{
-    for (const QString &candidate : TunePlayer::defaultSoundFonts()) {
-        if (QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return {};
-}
 
 // Holds up the thread that sets the player up at FluidSynth's first word,
 // which it says while it reads the soundfont, until the gate opens.

@@ -3,6 +3,7 @@
 // first over the ring-out of the one before, and then the end.
 
 #include "catalogue.h"
+#include "installedsoundfont.h"
 #include "tuneplayer.h"
 #include "tunerecording.h"
 #include "tunesynth.h"
@@ -20,15 +21,6 @@ namespace {
 
 constexpr double rate = 44100.0;
 constexpr float lsb = 1.0f / 32768.0f;
-
-QString installedSoundFont()
-{
-    for (const QString &candidate : TunePlayer::defaultSoundFonts()) {
-        if (QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return {};
-}
 
 struct Sound
 {
