@@ -143,15 +143,14 @@ bool PulseOutput::connect(int sampleRate)
     while ((context = m_pa->pa_context_get_state(m_context)) != PA_CONTEXT_READY
            && PA_CONTEXT_IS_GOOD(context))
         m_pa->pa_threaded_mainloop_wait(m_loop);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32_t(sampleRate), 2};
     bool ok = context == PA_CONTEXT_READY;
     if (ok) {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(sampleRate), 2};
-        m_stream = m_pa->pa_stream_new(m_context, "嘻哈豆", &spec, nullptr);
+        m_stream = m_pa->pa_stream_new(m_context, "嘻哈豆", &format, nullptr);
         ok = m_stream;
     }
     if (ok) {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(sampleRate), 2};
-        const auto queued = uint32_t(m_pa->pa_usec_to_bytes(QueuedUsec, &spec));
+        const auto queued = uint32_t(m_pa->pa_usec_to_bytes(QueuedUsec, &format));
         pa_buffer_attr buffer;
         buffer.maxlength = uint32_t(-1);
         buffer.tlength = queued;
