@@ -14,8 +14,8 @@ struct Library;
 // Sound to a PulseAudio (or PipeWire) server through its asynchronous API,
 // with a quarter second of sound queued on the server: the server asks for
 // more a few times a second, so a playing tune costs next to no CPU.
-// FluidSynth's own PulseAudio driver writes in blocking calls that, on some
-// servers, spin for seconds at a time.
+// FluidSynth's own PulseAudio driver, given the same periods, burned 2 to 15 %
+// of a core in bursts of seconds while a tune played.
 class PulseOutput
 {
 public:
