@@ -228,8 +228,9 @@ void TestTunePlayer::destroyedWhileSettingUp()
     opener.join();
 }
 
-// Every new tune and every stop deletes a player the device's thread was
-// rendering from a moment before; without the lock this crashes.
+// Every new tune and every stop lets go of a recording the device's thread was
+// reading a moment before, and of its rendering thread; a lapse in the handing
+// over crashes or hangs here.
 void TestTunePlayer::swapsTunesWhileTheDeviceRenders()
 {
     const QString soundFont = installedSoundFont();
@@ -245,8 +246,8 @@ void TestTunePlayer::swapsTunesWhileTheDeviceRenders()
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     QCOMPARE(finished.first().first().toBool(), true);
 
-    // The null device takes sound as fast as the synth makes it, so plays
-    // also end and start over all through the swapping.
+    // The null device takes sound as fast as it is rendered, so plays also
+    // end and start over all through the swapping.
     const char *const tunes[] = {media::StartTune, media::ReselectTune, media::MainWindowMusic};
     for (int i = 0; i < 120; ++i) {
         player.play(media::bytes(tunes[i % 3]), 1 + i % 5);

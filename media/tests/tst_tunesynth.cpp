@@ -1,6 +1,6 @@
 // Plays the built-in tunes through FluidSynth offline: time follows the
-// rendered samples, so a 160-second tune takes a few seconds and needs no
-// audio device. The synth is the one the player renders from.
+// rendered samples, so a 40-second tune takes about a second and needs no
+// audio device. The synth is the one the player renders its recordings with.
 
 #include "catalogue.h"
 #include "smfheader.h"
