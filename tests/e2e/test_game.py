@@ -72,14 +72,24 @@ def sprites(app):
 
     # With Ctrl alone held it stands still and can be caught.
     h.move_to(cx + 5, cy + ch - 5)
-    time.sleep(0.3)
+    sprite_area = (moved[0] - 8, moved[1] - 8, moved[2] + 16, moved[3] + 16)
+    # Only once the window has settled around the animating sprite.
     still = h.Shot(main)
+    for _ in range(10):
+        time.sleep(0.3)
+        again = h.Shot(main)
+        if changed_box(still, again, ignore=sprite_area) is None:
+            break
+        still = again
     target = (cx + moved[0] + moved[2] // 2, cy + moved[1] + moved[3] // 2)
     h.run("xdotool", "keydown", "ctrl")
+    # xdotool only sends the key; give the server time to take it before the
+    # motion, which another connection sends.
+    time.sleep(0.15)
     try:
         glide_to(*target)
         time.sleep(0.4)
-        after = changed_box(still, h.Shot(main), ignore=(moved[0] - 8, moved[1] - 8, moved[2] + 16, moved[3] + 16))
+        after = changed_box(still, h.Shot(main), ignore=sprite_area)
         h.check(after is None, f"with Ctrl held the sprite moved anyway: {after}")
         h.run("xdotool", "click", "1")
         box = box_named(app, CATCH_TITLE)
