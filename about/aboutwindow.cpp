@@ -1,9 +1,10 @@
-#include "aboutwindow.h"
+#include "about/aboutwindow.h"
+#include "ui_aboutwindow.h"
 
-#include "catalogue.h"
-#include "cloudoutline.h"
-#include "contact.h"
-#include "windowframe.h"
+#include "about/cloudoutline.h"
+#include "about/contact.h"
+#include "base/windowframe.h"
+#include "media/catalogue.h"
 
 #include <QDesktopServices>
 #include <QIcon>
@@ -29,9 +30,10 @@ QUrl authorMailUrl()
 AboutWindow::AboutWindow(QWidget *parent)
     // A plain window rather than a dialog: a dialog is transient and would
     // lose its task-bar button.
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint),
+      ui(std::make_unique<Ui::AboutWindow>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setWindowIcon(QIcon(QString::fromLatin1(media::AppIcon)));
     // The splash may be the only window on screen; closing it must not end
     // the program.
@@ -39,10 +41,10 @@ AboutWindow::AboutWindow(QWidget *parent)
     setMask(cloudOutline(size(), ScallopRadius));
 
     // The layout holds the words; the address lives in one place.
-    ui.超级链接框1->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+    ui->超级链接框1->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                 .arg(authorMailUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                     ui.超级链接框1->text().toHtmlEscaped()));
-    connect(ui.超级链接框1, &QLabel::linkActivated, this, &AboutWindow::writeToAuthor);
+                                     ui->超级链接框1->text().toHtmlEscaped()));
+    connect(ui->超级链接框1, &QLabel::linkActivated, this, &AboutWindow::writeToAuthor);
 
     时钟1 = new QTimer(this);
     时钟1->setObjectName(QStringLiteral("时钟1"));
@@ -53,6 +55,8 @@ AboutWindow::AboutWindow(QWidget *parent)
     connect(this, &QDialog::finished, 时钟1, &QTimer::stop);
     时钟1->start();
 }
+
+AboutWindow::~AboutWindow() = default;
 
 void AboutWindow::expire()
 {

@@ -2,7 +2,11 @@
 
 #include <QDialog>
 
-#include "ui_aboutwindow.h"
+#include <memory>
+
+namespace Ui {
+class AboutWindow;
+}
 
 class QShowEvent;
 class QTimer;
@@ -16,6 +20,7 @@ class AboutWindow : public QDialog
 
 public:
     explicit AboutWindow(QWidget *parent = nullptr);
+    ~AboutWindow() override;
 
     // `时钟1` fired: the window's time is up.
     void expire();
@@ -26,6 +31,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    Ui::AboutWindow ui;
+    std::unique_ptr<Ui::AboutWindow> ui;
     QTimer *时钟1 = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "cloudoutline.h"
+#include "about/cloudoutline.h"
 
 #include <QList>
 #include <QRect>

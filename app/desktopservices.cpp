@@ -1,25 +1,10 @@
-#include "desktopservices.h"
+#include "app/desktopservices.h"
 
-#include "aboutwindow.h"
-#include "agewindow.h"
-#include "calendarwindow.h"
-#include "relationwindow.h"
-#include "tuneplayer.h"
+#include "sound/tuneplayer.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRandomGenerator>
-
-namespace {
-
-template <typename Window>
-void loadModal()
-{
-    Window window;
-    window.exec();
-}
-
-} // namespace
 
 DesktopServices::DesktopServices() : m_player(std::make_unique<TunePlayer>()) { }
 
@@ -49,22 +34,4 @@ int DesktopServices::randomInt(int upper)
 void DesktopServices::playTune(const QByteArray &smf, int plays)
 {
     m_player->play(smf, plays);
-}
-
-void DesktopServices::load(WindowKind which)
-{
-    switch (which) {
-    case WindowKind::About:
-        loadModal<AboutWindow>();
-        break;
-    case WindowKind::Relation:
-        loadModal<RelationWindow>();
-        break;
-    case WindowKind::Age:
-        loadModal<AgeWindow>();
-        break;
-    case WindowKind::Calendar:
-        loadModal<CalendarWindow>();
-        break;
-    }
 }

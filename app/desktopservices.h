@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services.h"
+#include "base/services.h"
 
 #include <memory>
 
@@ -18,7 +18,6 @@ public:
     QString openFileName(QWidget *parent, const QString &filter) override;
     int randomInt(int upper) override;
     void playTune(const QByteArray &smf, int plays = 1) override;
-    void load(WindowKind which) override;
 
 private:
     std::unique_ptr<TunePlayer> m_player;

@@ -1,6 +1,7 @@
-#include "desktopservices.h"
-#include "fonts.h"
-#include "mainwindow.h"
+#include "app/desktopservices.h"
+#include "app/mainwindow.h"
+#include "app/modalwindows.h"
+#include "base/fonts.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -59,7 +60,8 @@ int main(int argc, char *argv[])
     installFontSubstitutes();
 
     DesktopServices services;
-    MainWindow window(services);
+    ModalWindows windows;
+    MainWindow window(services, windows);
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
     window.setGeometry(MainWindow::normalFrame);
     window.move(MainWindow::normalFrame.topLeft());

@@ -1,9 +1,11 @@
-#include "mainwindow.h"
+#include "app/mainwindow.h"
+#include "ui_mainwindow.h"
 
-#include "catalogue.h"
-#include "gamearea.h"
-#include "services.h"
-#include "windowframe.h"
+#include "app/windowopener.h"
+#include "base/services.h"
+#include "base/windowframe.h"
+#include "game/gamearea.h"
+#include "media/catalogue.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -11,10 +13,13 @@
 #include <QTimer>
 #include <QWindow>
 
-MainWindow::MainWindow(Services &services, QWidget *parent)
-    : QMainWindow(parent), m_services(services)
+MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *parent)
+    : QMainWindow(parent),
+      ui(std::make_unique<Ui::MainWindow>()),
+      m_services(services),
+      m_windows(windows)
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setWindowIcon(QIcon(QString::fromLatin1(media::AppIcon)));
     setCentralWidget(new GameArea(services, this));
 
@@ -23,17 +28,20 @@ MainWindow::MainWindow(Services &services, QWidget *parent)
     addAction(escape);
     connect(escape, &QAction::triggered, this, &QWidget::close);
 
-    connect(ui.关于本程序, &QAction::triggered, this, [this] { m_services.load(WindowKind::About); });
-    connect(ui.退出程序, &QAction::triggered, this, &QWidget::close);
-    connect(ui.微型万年历, &QAction::triggered, this, [this] { m_services.load(WindowKind::Calendar); });
-    connect(ui.你和他的关系, &QAction::triggered, this, [this] { m_services.load(WindowKind::Relation); });
-    connect(ui.猜猜你的年龄, &QAction::triggered, this, [this] { m_services.load(WindowKind::Age); });
+    using Window = WindowOpener::Window;
+    connect(ui->关于本程序, &QAction::triggered, this, [this] { m_windows.open(Window::About); });
+    connect(ui->退出程序, &QAction::triggered, this, &QWidget::close);
+    connect(ui->微型万年历, &QAction::triggered, this, [this] { m_windows.open(Window::Calendar); });
+    connect(ui->你和他的关系, &QAction::triggered, this, [this] { m_windows.open(Window::Relation); });
+    connect(ui->猜猜你的年龄, &QAction::triggered, this, [this] { m_windows.open(Window::Age); });
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::created()
 {
     m_services.playTune(media::bytes(media::MainWindowMusic));
-    m_services.load(WindowKind::About);
+    m_windows.open(WindowOpener::Window::About);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -1,10 +1,15 @@
 #pragma once
 
-#include "ui_mainwindow.h"
-
 #include <QMainWindow>
 
+#include <memory>
+
+namespace Ui {
+class MainWindow;
+}
+
 class Services;
+class WindowOpener;
 
 // The program's start window: its frame, the menu bar and the game as its
 // client area. It opens the other windows and ends the program when closed.
@@ -16,7 +21,8 @@ public:
     // The frame the window returns to when it is not maximised.
     static constexpr QRect normalFrame{50, 50, 800, 600};
 
-    explicit MainWindow(Services &services, QWidget *parent = nullptr);
+    MainWindow(Services &services, WindowOpener &windows, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Runs once per instance, when the window first shows: the splash.
     void created();
@@ -36,8 +42,9 @@ protected:
 private:
     void keepNormalFrame();
 
-    Ui::MainWindow ui;
+    std::unique_ptr<Ui::MainWindow> ui;
     Services &m_services;
+    WindowOpener &m_windows;
     bool m_created = false;
     bool m_placeOnRestore = false;
     bool m_frameCheckQueued = false;

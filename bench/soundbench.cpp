@@ -6,7 +6,7 @@
 // The tunes come from the program's resources; --tunes names a folder with
 // <name>.mid files to use where the resources hold none yet.
 
-#include "catalogue.h"
+#include "media/catalogue.h"
 
 #include <QByteArray>
 #include <QFile>

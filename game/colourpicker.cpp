@@ -1,4 +1,4 @@
-#include "colourpicker.h"
+#include "game/colourpicker.h"
 
 #include <QColorDialog>
 #include <QGridLayout>

@@ -1,10 +1,11 @@
-#include "gamearea.h"
+#include "game/gamearea.h"
+#include "ui_gamearea.h"
 
-#include "catalogue.h"
-#include "gamelog.h"
-#include "picturefile.h"
-#include "rules.h"
-#include "services.h"
+#include "base/services.h"
+#include "game/gamelog.h"
+#include "game/picturefile.h"
+#include "game/rules.h"
+#include "media/catalogue.h"
 
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -30,41 +31,44 @@ QTimer *gameTimer(const char *name, QObject *parent)
 
 GameArea::GameArea(Services &services, QWidget *parent)
     : QWidget(parent),
+      ui(std::make_unique<Ui::GameArea>()),
       m_services(services),
       时钟1(gameTimer("时钟1", this)),
       时钟2(gameTimer("时钟2", this)),
       时钟3(gameTimer("时钟3", this))
 {
-    ui.setupUi(this);
-    ui.图片框1->setPicture(media::bytes(media::Sprite1));
-    ui.图片框2->setPicture(media::bytes(media::Sprite2));
-    ui.图片框3->setPicture(media::bytes(media::Sprite3));
+    ui->setupUi(this);
+    ui->图片框1->setPicture(media::bytes(media::Sprite1));
+    ui->图片框2->setPicture(media::bytes(media::Sprite2));
+    ui->图片框3->setPicture(media::bytes(media::Sprite3));
     // Before the first choice the picker shows the colour the window has.
-    ui.颜色选择器1->setCurrentColour(palette().color(QPalette::Window));
+    ui->颜色选择器1->setCurrentColour(palette().color(QPalette::Window));
 
     for (int n = 1; n <= 3; ++n) {
         connect(sprite(n), &SpriteBox::mouseMoved, this, [this, n](int state) { jump(n, state); });
         connect(spriteCheckBox(n), &QCheckBox::clicked, this, [this, n] { showOrHideSprite(n); });
     }
-    connect(ui.图片框1, &SpriteBox::leftButtonDown, this, &GameArea::catchSprite);
-    connect(ui.zx, &QCheckBox::clicked, this, &GameArea::ownPicture);
-    connect(ui.颜色选择器1, &ColourPicker::colourChanged, this, &GameArea::windowColour);
+    connect(ui->图片框1, &SpriteBox::leftButtonDown, this, &GameArea::catchSprite);
+    connect(ui->zx, &QCheckBox::clicked, this, &GameArea::ownPicture);
+    connect(ui->颜色选择器1, &ColourPicker::colourChanged, this, &GameArea::windowColour);
 
-    connect(ui.按钮1, &QPushButton::clicked, this, &GameArea::start);
-    connect(ui.按钮2, &QPushButton::clicked, this, &GameArea::reselect);
-    connect(ui.按钮3, &TrackingButton::mouseMoved, this, &GameArea::chase);
-    connect(ui.按钮3, &QPushButton::clicked, this, &GameArea::hint);
+    connect(ui->按钮1, &QPushButton::clicked, this, &GameArea::start);
+    connect(ui->按钮2, &QPushButton::clicked, this, &GameArea::reselect);
+    connect(ui->按钮3, &TrackingButton::mouseMoved, this, &GameArea::chase);
+    connect(ui->按钮3, &QPushButton::clicked, this, &GameArea::hint);
     connect(时钟1, &QTimer::timeout, this, &GameArea::offerHelp);
     connect(时钟2, &QTimer::timeout, this, &GameArea::taunt);
     connect(时钟3, &QTimer::timeout, this, &GameArea::realHint);
 }
 
+GameArea::~GameArea() = default;
+
 SpriteBox *GameArea::sprite(int n) const
 {
     switch (n) {
-    case 1: return ui.图片框1;
-    case 2: return ui.图片框2;
-    case 3: return ui.图片框3;
+    case 1: return ui->图片框1;
+    case 2: return ui->图片框2;
+    case 3: return ui->图片框3;
     }
     return nullptr;
 }
@@ -72,9 +76,9 @@ SpriteBox *GameArea::sprite(int n) const
 QCheckBox *GameArea::spriteCheckBox(int n) const
 {
     switch (n) {
-    case 1: return ui.选择框1;
-    case 2: return ui.选择框2;
-    case 3: return ui.选择框3;
+    case 1: return ui->选择框1;
+    case 2: return ui->选择框2;
+    case 3: return ui->选择框3;
     }
     return nullptr;
 }
@@ -127,15 +131,15 @@ void GameArea::ownPicture()
     const QString fileName = m_services.openFileName(
         this, QStringLiteral("JPG文件(*.jpg);;GIF文件(*.gif);;BMP文件(*.bmp)"));
     const QByteArray bytes = picturefile::read(fileName);
-    ui.图片框1->setPicture(bytes);
-    if (!ui.图片框1->hasImage() && !bytes.isEmpty())
+    ui->图片框1->setPicture(bytes);
+    if (!ui->图片框1->hasImage() && !bytes.isEmpty())
         qCWarning(lcGame, "picture %s is no GIF, JPEG or BMP image", qUtf8Printable(fileName));
 }
 
 void GameArea::windowColour()
 {
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, ui.颜色选择器1->currentColour());
+    colours.setColor(QPalette::Window, ui->颜色选择器1->currentColour());
     setPalette(colours);
 }
 
@@ -144,9 +148,9 @@ void GameArea::start()
     m_services.playTune(media::bytes(media::StartTune), StartTunePlays);
     rules::writeInterval(时钟1, HelpOfferMs);
     rules::writeInterval(时钟2, TauntMs);
-    ui.分组框1->hide();
-    ui.按钮2->show();
-    ui.标签4->hide();
+    ui->分组框1->hide();
+    ui->按钮2->show();
+    ui->标签4->hide();
     // The hint really comes after 380 seconds, not the ten minutes promised.
     say("移动你的鼠标到每个图像上面然后尽力点击图像，如果能点击的话，你就成功了！\r\n"
         "如果你的鼠标移动速度不够快，当然点击不到图像中的人物。\r\n"
@@ -159,8 +163,8 @@ void GameArea::reselect()
 {
     rules::writeInterval(时钟1, 0);
     rules::writeInterval(时钟2, 0);
-    ui.分组框1->show();
-    ui.按钮2->hide();
+    ui->分组框1->show();
+    ui->按钮2->hide();
     m_services.playTune(media::bytes(media::ReselectTune));
 }
 
@@ -178,14 +182,14 @@ void GameArea::offerHelp()
         return;
     const QScopedValueRollback open(m_offerOpen, true);
     say("怎么样，不能点击到图像吧！点击‘确定’给你指导。", "领教了吧，嘻嘻……");
-    ui.按钮3->show();
+    ui->按钮3->show();
 }
 
 // The timers are written whatever the modifiers: with Alt alone held the
 // button stays, yet the taunts stop and the real hint waits a fresh minute.
 void GameArea::chase(int modifierState)
 {
-    if (ui.按钮3->isVisibleTo(this)) {
+    if (ui->按钮3->isVisibleTo(this)) {
         rules::writeInterval(时钟3, RealHintMs);
         rules::writeInterval(时钟2, 0);
         rules::writeInterval(时钟1, 0);
@@ -193,14 +197,14 @@ void GameArea::chase(int modifierState)
     if (modifierState == rules::HelpButtonHolds)
         return;
     // The sprites' margins, though the button is 304 wide: it may land mostly off the window.
-    runAway(ui.按钮3, false);
+    runAway(ui->按钮3, false);
 }
 
 // Alt does not stop the sprites; only Ctrl alone does. The hint is a joke.
 void GameArea::hint()
 {
     say("现在你试一下先按住Alt键，再点击图片……", "好吧，让我来告诉你吧：");
-    ui.按钮3->hide();
+    ui->按钮3->hide();
 }
 
 void GameArea::realHint()
@@ -209,6 +213,6 @@ void GameArea::realHint()
         return;
     const QScopedValueRollback open(m_realHintOpen, true);
     say("呵呵，跟你开个玩笑了！这次真的告诉你哦！", "呵呵……");
-    ui.按钮3->move(HelpButtonParking);
+    ui->按钮3->move(HelpButtonParking);
     say("按住Alt键，然后去点击该按钮即可！^-^", "呵呵");
 }

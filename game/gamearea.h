@@ -1,9 +1,14 @@
 #pragma once
 
-#include "ui_gamearea.h"
-
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class GameArea;
+}
+
+class QCheckBox;
 class QTimer;
 class Services;
 class SpriteBox;
@@ -17,6 +22,7 @@ class GameArea : public QWidget
 
 public:
     explicit GameArea(Services &services, QWidget *parent = nullptr);
+    ~GameArea() override;
 
     // Sprite n (1 to 3) runs away unless the modifier state is Ctrl alone.
     void jump(int sprite, int modifierState);
@@ -42,7 +48,7 @@ private:
     void runAway(QWidget *control, bool absolute);
     void say(const char *text, const char *title);
 
-    Ui::GameArea ui;
+    std::unique_ptr<Ui::GameArea> ui;
     Services &m_services;
     QTimer *const 时钟1;
     QTimer *const 时钟2;

@@ -1,3 +1,3 @@
-#include "gamelog.h"
+#include "game/gamelog.h"
 
 Q_LOGGING_CATEGORY(lcGame, "xhd.game")

@@ -1,6 +1,6 @@
-#include "picturefile.h"
+#include "game/picturefile.h"
 
-#include "gamelog.h"
+#include "game/gamelog.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "rules.h"
+#include "game/rules.h"
 
-#include "convert.h"
+#include "base/convert.h"
 
 #include <QTimer>
 

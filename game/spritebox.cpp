@@ -1,6 +1,6 @@
-#include "spritebox.h"
+#include "game/spritebox.h"
 
-#include "rules.h"
+#include "game/rules.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,6 +1,6 @@
-#include "trackingbutton.h"
+#include "game/trackingbutton.h"
 
-#include "rules.h"
+#include "game/rules.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
-#include "catalogue.h"
+#include "media/catalogue.h"
 
-#include "medialog.h"
+#include "media/medialog.h"
 
 #include <QFile>
 

@@ -1,4 +1,3 @@
-#include "medialog.h"
+#include "media/medialog.h"
 
 Q_LOGGING_CATEGORY(lcMedia, "xhd.media")
-Q_LOGGING_CATEGORY(lcFluidSynth, "xhd.media.fluidsynth", QtWarningMsg)

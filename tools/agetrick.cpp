@@ -1,6 +1,6 @@
-#include "agetrick.h"
+#include "tools/agetrick.h"
 
-#include "convert.h"
+#include "base/convert.h"
 
 std::int32_t AgeTrickNumber = 0;
 

@@ -1,41 +1,45 @@
-#include "agewindow.h"
+#include "tools/agewindow.h"
+#include "ui_agewindow.h"
 
-#include "agetrick.h"
-#include "toolwindow.h"
+#include "tools/agetrick.h"
+#include "tools/toolwindow.h"
 
 #include <QEvent>
 
 AgeWindow::AgeWindow(QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent),
+      ui(std::make_unique<Ui::AgeWindow>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     toolwindow::setUp(this, QSize(380, 250));
 
     // The trick is computed when the box loses the focus, changed or not;
     // editingFinished would skip an unchanged text.
-    ui.编辑框1->installEventFilter(this);
-    connect(ui.单选框1, &QRadioButton::clicked, this, [this] { showNumber(true); });
-    connect(ui.单选框2, &QRadioButton::clicked, this, [this] { showNumber(false); });
-    connect(ui.按钮1, &QPushButton::clicked, this, &QDialog::accept);
+    ui->编辑框1->installEventFilter(this);
+    connect(ui->单选框1, &QRadioButton::clicked, this, [this] { showNumber(true); });
+    connect(ui->单选框2, &QRadioButton::clicked, this, [this] { showNumber(false); });
+    connect(ui->按钮1, &QPushButton::clicked, this, &QDialog::accept);
 
     // Start away from the number box, so that a radio button clicked first
     // shows the number kept from the previous use.
-    ui.单选框1->setFocus(Qt::OtherFocusReason);
+    ui->单选框1->setFocus(Qt::OtherFocusReason);
 }
+
+AgeWindow::~AgeWindow() = default;
 
 bool AgeWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui.编辑框1 && event->type() == QEvent::FocusOut)
+    if (watched == ui->编辑框1 && event->type() == QEvent::FocusOut)
         computeTrick();
     return QDialog::eventFilter(watched, event);
 }
 
 void AgeWindow::computeTrick()
 {
-    AgeTrickNumber = agetrick::trickNumber(ui.编辑框1->text());
+    AgeTrickNumber = agetrick::trickNumber(ui->编辑框1->text());
 }
 
 void AgeWindow::showNumber(bool birthdayPassed)
 {
-    ui.编辑框2->setText(agetrick::shownNumber(AgeTrickNumber, birthdayPassed));
+    ui->编辑框2->setText(agetrick::shownNumber(AgeTrickNumber, birthdayPassed));
 }

@@ -1,8 +1,12 @@
 #pragma once
 
-#include "ui_agewindow.h"
-
 #include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class AgeWindow;
+}
 
 // The age-guessing trick: a number, a yes or no, and a four-digit result.
 class AgeWindow : public QDialog
@@ -11,6 +15,7 @@ class AgeWindow : public QDialog
 
 public:
     explicit AgeWindow(QWidget *parent = nullptr);
+    ~AgeWindow() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -19,5 +24,5 @@ private:
     void computeTrick();
     void showNumber(bool birthdayPassed);
 
-    Ui::AgeWindow ui;
+    std::unique_ptr<Ui::AgeWindow> ui;
 };

@@ -1,13 +1,17 @@
-#include "calendarwindow.h"
+#include "tools/calendarwindow.h"
+#include "ui_calendarwindow.h"
 
-#include "monthcalendar.h"
-#include "toolwindow.h"
+#include "tools/monthcalendar.h"
+#include "tools/toolwindow.h"
 
 CalendarWindow::CalendarWindow(QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent),
+      ui(std::make_unique<Ui::CalendarWindow>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     toolwindow::setUp(this, QSize(345, 239));
-    monthcalendar::fitToSize(ui.月历1);
-    monthcalendar::skipInTabOrder(ui.月历1);
+    monthcalendar::fitToSize(ui->月历1);
+    monthcalendar::skipInTabOrder(ui->月历1);
 }
+
+CalendarWindow::~CalendarWindow() = default;

@@ -1,8 +1,12 @@
 #pragma once
 
-#include "ui_calendarwindow.h"
-
 #include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class CalendarWindow;
+}
 
 // The perpetual calendar: Qt's month calendar above a lunar date box. The two
 // are deliberately unconnected.
@@ -12,7 +16,8 @@ class CalendarWindow : public QDialog
 
 public:
     explicit CalendarWindow(QWidget *parent = nullptr);
+    ~CalendarWindow() override;
 
 private:
-    Ui::CalendarWindow ui;
+    std::unique_ptr<Ui::CalendarWindow> ui;
 };

@@ -1,6 +1,6 @@
-#include "lunardatebox.h"
+#include "tools/lunardatebox.h"
 
-#include "lunardate.h"
+#include "tools/lunardate.h"
 
 #include <QCalendarWidget>
 #include <QFrame>

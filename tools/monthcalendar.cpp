@@ -1,4 +1,4 @@
-#include "monthcalendar.h"
+#include "tools/monthcalendar.h"
 
 #include <QCalendarWidget>
 #include <QFontInfo>

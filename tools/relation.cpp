@@ -1,6 +1,6 @@
-#include "relation.h"
+#include "tools/relation.h"
 
-#include "convert.h"
+#include "base/convert.h"
 
 #include <array>
 #include <cmath>

@@ -1,8 +1,12 @@
 #pragma once
 
-#include "ui_relationwindow.h"
-
 #include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class RelationWindow;
+}
 
 // The stroke-count relationship test: two numbers in, one verdict out.
 class RelationWindow : public QDialog
@@ -11,9 +15,10 @@ class RelationWindow : public QDialog
 
 public:
     explicit RelationWindow(QWidget *parent = nullptr);
+    ~RelationWindow() override;
 
 private:
     void showVerdict();
 
-    Ui::RelationWindow ui;
+    std::unique_ptr<Ui::RelationWindow> ui;
 };

@@ -1,6 +1,6 @@
-#include "toolwindow.h"
+#include "tools/toolwindow.h"
 
-#include "windowframe.h"
+#include "base/windowframe.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
-#include "aboutwindow.h"
-#include "catalogue.h"
-#include "contact.h"
-#include "convert.h"
-#include "fonts.h"
+#include "about/aboutwindow.h"
+#include "about/contact.h"
+#include "base/convert.h"
+#include "base/fonts.h"
+#include "media/catalogue.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>

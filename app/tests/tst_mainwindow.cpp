@@ -1,13 +1,28 @@
-#include "catalogue.h"
-#include "fakeservices.h"
-#include "fonts.h"
-#include "mainwindow.h"
+#include "app/mainwindow.h"
+#include "app/windowopener.h"
+#include "base/fonts.h"
+#include "media/catalogue.h"
+#include "tests/support/fakeservices.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+
+using Window = WindowOpener::Window;
+
+// Records which window the menu asked for instead of opening it.
+class FakeWindows : public WindowOpener
+{
+public:
+    void open(Window which) override { opened.append(which); }
+    QList<Window> opened;
+};
+
+} // namespace
 
 class tst_MainWindow : public QObject
 {
@@ -27,7 +42,8 @@ private slots:
 void tst_MainWindow::frame()
 {
     FakeServices services;
-    MainWindow window(services);
+    FakeWindows windows;
+    MainWindow window(services, windows);
     QCOMPARE(window.windowTitle(), QStringLiteral("嘻哈豆v3.0"));
     QVERIFY(!window.windowIcon().isNull());
     QVERIFY(window.centralWidget());
@@ -51,7 +67,8 @@ static QStringList describe(const QList<QAction *> &actions)
 void tst_MainWindow::menuTree()
 {
     FakeServices services;
-    MainWindow window(services);
+    FakeWindows windows;
+    MainWindow window(services, windows);
     const QList<QAction *> top = window.menuBar()->actions();
     QCOMPARE(describe(top), (QStringList{QStringLiteral("关于>"), QStringLiteral("其他小工具>")}));
     QCOMPARE(describe(top[0]->menu()->actions()),
@@ -79,10 +96,10 @@ void tst_MainWindow::commands_data()
 {
     QTest::addColumn<QString>("item");
     QTest::addColumn<int>("window");
-    QTest::newRow("about") << QStringLiteral("关于本程序") << int(WindowKind::About);
-    QTest::newRow("calendar") << QStringLiteral("微型万年历") << int(WindowKind::Calendar);
-    QTest::newRow("relation") << QStringLiteral("你和他的关系") << int(WindowKind::Relation);
-    QTest::newRow("age") << QStringLiteral("猜猜你的年龄") << int(WindowKind::Age);
+    QTest::newRow("about") << QStringLiteral("关于本程序") << int(Window::About);
+    QTest::newRow("calendar") << QStringLiteral("微型万年历") << int(Window::Calendar);
+    QTest::newRow("relation") << QStringLiteral("你和他的关系") << int(Window::Relation);
+    QTest::newRow("age") << QStringLiteral("猜猜你的年龄") << int(Window::Age);
 }
 
 void tst_MainWindow::commands()
@@ -90,15 +107,16 @@ void tst_MainWindow::commands()
     QFETCH(QString, item);
     QFETCH(int, window);
     FakeServices services;
-    MainWindow main(services);
+    FakeWindows windows;
+    MainWindow main(services, windows);
     QAction *action = findItem(main.menuBar(), item);
     QVERIFY(action);
     action->trigger();
-    QCOMPARE(services.loads, QList<WindowKind>{WindowKind(window)});
+    QCOMPARE(windows.opened, QList<Window>{Window(window)});
     // Menu levels themselves run nothing.
     findItem(main.menuBar(), QStringLiteral("神奇测试"))->trigger();
     findItem(main.menuBar(), QStringLiteral("关于"))->trigger();
-    QCOMPARE(services.loads.size(), 1);
+    QCOMPARE(windows.opened.size(), 1);
 }
 
 void tst_MainWindow::exitEndsProgram_data()
@@ -113,7 +131,8 @@ void tst_MainWindow::exitEndsProgram()
 {
     QFETCH(QString, how);
     FakeServices services;
-    MainWindow window(services);
+    FakeWindows windows;
+    MainWindow window(services, windows);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QSignalSpy closed(&window, &MainWindow::closed);
@@ -130,13 +149,14 @@ void tst_MainWindow::exitEndsProgram()
 void tst_MainWindow::createdRunsOnce()
 {
     FakeServices services;
-    MainWindow window(services);
+    FakeWindows windows;
+    MainWindow window(services, windows);
     window.show();
-    QTRY_COMPARE(services.loads, QList<WindowKind>{WindowKind::About});
+    QTRY_COMPARE(windows.opened, QList<Window>{Window::About});
     window.hide();
     window.show();
     QTest::qWait(50);
-    QCOMPARE(services.loads.size(), 1);
+    QCOMPARE(windows.opened.size(), 1);
     QCOMPARE(services.tunes.size(), 1);
     QCOMPARE(services.tunes[0].smf, media::bytes(media::MainWindowMusic));
     QVERIFY(services.tunes[0].smf.startsWith("MThd"));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fakeservices.h"
-#include "gamearea.h"
+#include "game/gamearea.h"
+#include "tests/support/fakeservices.h"
 
 #include <QMainWindow>
 #include <QTimer>

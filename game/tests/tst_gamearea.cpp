@@ -1,10 +1,10 @@
-#include "catalogue.h"
-#include "colourpicker.h"
-#include "convert.h"
-#include "fonts.h"
-#include "gamefixture.h"
-#include "spritebox.h"
-#include "trackingbutton.h"
+#include "base/convert.h"
+#include "base/fonts.h"
+#include "game/colourpicker.h"
+#include "game/spritebox.h"
+#include "game/tests/gamefixture.h"
+#include "game/trackingbutton.h"
+#include "media/catalogue.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

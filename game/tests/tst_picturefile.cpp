@@ -1,4 +1,4 @@
-#include "picturefile.h"
+#include "game/picturefile.h"
 
 #include <QDir>
 #include <QFile>

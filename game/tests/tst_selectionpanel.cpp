@@ -1,8 +1,8 @@
-#include "colourpicker.h"
-#include "convert.h"
-#include "fonts.h"
-#include "gamefixture.h"
-#include "spritebox.h"
+#include "base/convert.h"
+#include "base/fonts.h"
+#include "game/colourpicker.h"
+#include "game/spritebox.h"
+#include "game/tests/gamefixture.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 // Reads every built-in picture back with readers that are not our writer
 // (giflib's DGifSlurp, Qt's image readers) and checks each catalogue measure.
 
-#include "catalogue.h"
+#include "media/catalogue.h"
 
 #include <QBuffer>
 #include <QFile>

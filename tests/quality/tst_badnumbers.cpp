@@ -1,9 +1,9 @@
-#include "agetrick.h"
-#include "agewindow.h"
-#include "fonts.h"
-#include "relation.h"
-#include "relationwindow.h"
-#include "windowchecks.h"
+#include "base/fonts.h"
+#include "tools/agetrick.h"
+#include "tools/agewindow.h"
+#include "tools/relation.h"
+#include "tools/relationwindow.h"
+#include "tools/tests/windowchecks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

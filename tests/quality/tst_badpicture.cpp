@@ -1,8 +1,8 @@
-#include "catalogue.h"
-#include "convert.h"
-#include "fonts.h"
-#include "gamefixture.h"
-#include "spritebox.h"
+#include "base/convert.h"
+#include "base/fonts.h"
+#include "game/spritebox.h"
+#include "game/tests/gamefixture.h"
+#include "media/catalogue.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "fakeservices.h"
-#include "fonts.h"
-#include "gamearea.h"
+#include "base/fonts.h"
+#include "game/gamearea.h"
+#include "tests/support/fakeservices.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services.h"
+#include "base/services.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,8 +9,8 @@
 
 #include <functional>
 
-// Stands in for the person at the screen: records every box, tune and window
-// asked for, answers the file dialog and the random draws from queues, and
+// Stands in for the person at the screen: records every box and tune asked
+// for, answers the file dialog and the random draws from queues, and
 // never blocks.
 class FakeServices : public Services
 {
@@ -40,11 +40,8 @@ public:
 
     void playTune(const QByteArray &smf, int plays) override { tunes.append({smf, plays}); }
 
-    void load(WindowKind which) override { loads.append(which); }
-
     QList<Box> boxes;
     QList<Tune> tunes;
-    QList<WindowKind> loads;
     QStringList fileFilters;
     QStringList fileNames;
     QList<int> draws;

@@ -1,4 +1,4 @@
-#include "agetrick.h"
+#include "tools/agetrick.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "agetrick.h"
-#include "agewindow.h"
-#include "convert.h"
-#include "fonts.h"
-#include "windowchecks.h"
+#include "base/convert.h"
+#include "base/fonts.h"
+#include "tools/agetrick.h"
+#include "tools/agewindow.h"
+#include "tools/tests/windowchecks.h"
 
 #include <QLabel>
 #include <QLineEdit>

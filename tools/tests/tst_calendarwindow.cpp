@@ -1,9 +1,9 @@
-#include "calendarwindow.h"
-#include "fonts.h"
-#include "lunardate.h"
-#include "lunardatebox.h"
-#include "monthcalendar.h"
-#include "windowchecks.h"
+#include "base/fonts.h"
+#include "tools/calendarwindow.h"
+#include "tools/lunardate.h"
+#include "tools/lunardatebox.h"
+#include "tools/monthcalendar.h"
+#include "tools/tests/windowchecks.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,4 +1,4 @@
-#include "lunardate.h"
+#include "tools/lunardate.h"
 
 #include <QTest>
 

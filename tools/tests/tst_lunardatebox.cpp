@@ -1,6 +1,6 @@
-#include "fonts.h"
-#include "lunardate.h"
-#include "lunardatebox.h"
+#include "base/fonts.h"
+#include "tools/lunardate.h"
+#include "tools/lunardatebox.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,4 +1,4 @@
-#include "relation.h"
+#include "tools/relation.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "convert.h"
-#include "fonts.h"
-#include "relation.h"
-#include "relationwindow.h"
-#include "windowchecks.h"
+#include "base/convert.h"
+#include "base/fonts.h"
+#include "tools/relation.h"
+#include "tools/relationwindow.h"
+#include "tools/tests/windowchecks.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -109,7 +109,7 @@ def no_soundfont(scratch):
     os.makedirs(home)
     app = FaultyApp(prefix, env={"XDG_DATA_HOME": home, "XDG_DATA_DIRS": ":".join(DATA_DIRS)})
     # Without a soundfont no audio device is opened.
-    return app, silent_round(app, "xhd.media: no General MIDI soundfont found", never="no audio device")
+    return app, silent_round(app, "xhd.sound: no General MIDI soundfont found", never="no audio device")
 
 
 def no_audio_device(scratch):
@@ -122,7 +122,7 @@ def no_audio_device(scratch):
         f.write("autospawn = no\n")
     app = FaultyApp(env={"ALSA_CONFIG_PATH": alsa, "PULSE_CLIENTCONFIG": pulse,
                          "PULSE_SERVER": "unix:" + os.path.join(scratch, "no-pulse")})
-    return app, silent_round(app, "xhd.media: no audio device")
+    return app, silent_round(app, "xhd.sound: no audio device")
 
 
 def broken_synth_library(scratch):
@@ -138,7 +138,7 @@ def broken_synth_library(scratch):
         subprocess.run(["cc", "-shared", "-fPIC", "-o", os.path.join(libs, name), source], check=True)
     app = FaultyApp(env={"LD_LIBRARY_PATH": libs})
     # Without the library no soundfont is looked for.
-    return app, silent_round(app, "xhd.media: FluidSynth could not be opened", never="soundfont")
+    return app, silent_round(app, "xhd.sound: FluidSynth could not be opened", never="soundfont")
 
 
 def no_mail_handler(scratch):

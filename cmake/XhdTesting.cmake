@@ -1,0 +1,21 @@
+# Registers one Qt Test unit test: builds it from SOURCES, links LINKS and
+# Qt6::Test, and runs it under LABEL ("unit" unless given) on the offscreen
+# platform. DEFINES are private compile definitions of the test.
+#   xhd_add_unit_test(tst_convert SOURCES tests/tst_convert.cpp LINKS xhd_base)
+function(xhd_add_unit_test name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL" "SOURCES;LINKS;DEFINES")
+    if(NOT arg_SOURCES)
+        set(arg_SOURCES tests/${name}.cpp)
+    endif()
+    if(NOT arg_LABEL)
+        set(arg_LABEL unit)
+    endif()
+    qt_add_executable(${name} ${arg_SOURCES})
+    set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE OFF MACOSX_BUNDLE OFF)
+    target_link_libraries(${name} PRIVATE ${arg_LINKS} Qt6::Test)
+    if(arg_DEFINES)
+        target_compile_definitions(${name} PRIVATE ${arg_DEFINES})
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${arg_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,228 @@
+// A tune rendered ahead and played back from its recording sounds as the
+// synth would have played it live: the same samples, each play after the
+// first over the ring-out of the one before, and then the end.
+
+#include "media/catalogue.h"
+#include "sound/tests/installedsoundfont.h"
+#include "sound/tuneplayer.h"
+#include "sound/tunerecording.h"
+#include "sound/tunesynth.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double rate = 44100.0;
+constexpr float lsb = 1.0f / 32768.0f;
+
+struct Sound
+{
+    std::vector<float> left, right;
+    qint64 frames() const { return qint64(left.size()); }
+};
+
+// What the device would take from the recording, `block` frames at a time,
+// until it says the tune is over (or `limit` frames, for a recording that never ends).
+// Taken once it is all rendered: before, a read that overtakes the rendering
+// hears silence, as a device does, and the frames would not add up.
+Sound drain(TuneRecording &recording, int block, qint64 limit)
+{
+    Sound heard;
+    if (!QTest::qWaitFor([&] { return recording.isRendered(); }, 30000))
+        return heard;
+    std::vector<float> left(block), right(block);
+    bool over = false;
+    while (!over && heard.frames() < limit) {
+        over = recording.read(block, left.data(), right.data());
+        heard.left.insert(heard.left.end(), left.begin(), left.end());
+        heard.right.insert(heard.right.end(), right.begin(), right.end());
+    }
+    return heard;
+}
+
+// The most two stretches of sound differ by, from `a`'s frame `from` and `b`'s frame 0.
+float difference(const Sound &a, qint64 from, const std::vector<float> &bLeft,
+                 const std::vector<float> &bRight, qint64 frames)
+{
+    float most = 0;
+    for (qint64 i = 0; i < frames; ++i) {
+        most = std::max({most, std::abs(a.left[from + i] - bLeft[i]), std::abs(a.right[from + i] - bRight[i])});
+    }
+    return most;
+}
+
+} // namespace
+
+class TestTuneRecording : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void soundsAsTheSynthPlaysIt_data();
+    void soundsAsTheSynthPlaysIt();
+    void playsRunIntoEachOther_data();
+    void playsRunIntoEachOther();
+    void silentWithoutASoundFont();
+    void deletedWhileRendering();
+
+private:
+    QString m_soundFont;
+};
+
+void TestTuneRecording::initTestCase()
+{
+    m_soundFont = installedSoundFont();
+    if (m_soundFont.isEmpty())
+        QSKIP("no General MIDI soundfont installed (timgm6mb-soundfont or fluid-soundfont-gm)");
+}
+
+void TestTuneRecording::soundsAsTheSynthPlaysIt_data()
+{
+    QTest::addColumn<QByteArray>("tune");
+    QTest::addColumn<bool>("spoolInMemory");
+    QTest::newRow("MainWindowMusic") << QByteArray(media::MainWindowMusic) << false;
+    QTest::newRow("StartTune") << QByteArray(media::StartTune) << false;
+    // No cache and no temporary folder to write to: the recording is kept in memory.
+    QTest::newRow("StartTune, nowhere to write") << QByteArray(media::StartTune) << true;
+}
+
+// Frame for frame what the synth renders live, to the last bit of 16-bit
+// sound, then its ring-out, and the end is reported once.
+void TestTuneRecording::soundsAsTheSynthPlaysIt()
+{
+    QFETCH(QByteArray, tune);
+    QFETCH(bool, spoolInMemory);
+    const QByteArray smf = media::bytes(tune.constData());
+
+    TuneSynth live(rate);
+    QVERIFY(live.loadSoundFont(m_soundFont));
+    QVERIFY(live.start(smf));
+    std::vector<float> left, right;
+    std::vector<float> l(512), r(512); // the recording's own step
+    while (live.isPlaying() && left.size() < size_t(120 * rate)) {
+        live.render(512, l.data(), r.data());
+        left.insert(left.end(), l.begin(), l.end());
+        right.insert(right.end(), r.begin(), r.end());
+    }
+
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME"), temp = qgetenv("TMPDIR");
+    if (spoolInMemory) {
+        qputenv("XDG_CACHE_HOME", "/nonexistent/cache");
+        qputenv("TMPDIR", "/nonexistent/tmp");
+    }
+    TuneRecording recording(nullptr, m_soundFont, smf, 1, rate);
+    if (spoolInMemory) {
+        qputenv("XDG_CACHE_HOME", cache);
+        qputenv("TMPDIR", temp);
+    }
+    const Sound heard = drain(recording, 4096, qint64(200 * rate));
+    QVERIFY(recording.isFinished());
+    QVERIFY(recording.isRendered());
+
+    QCOMPARE(recording.playFrames(), qint64(left.size()));
+    const qint64 total = recording.playFrames() + recording.ringOutFrames();
+    QVERIFY2(recording.ringOutFrames() > 0 && recording.ringOutFrames() <= qint64(6 * rate) + 512,
+             qPrintable(QStringLiteral("ring-out of %1 frames").arg(recording.ringOutFrames())));
+    QVERIFY2(heard.frames() >= total && heard.frames() < total + 4096,
+             qPrintable(QStringLiteral("%1 frames heard, %2 recorded").arg(heard.frames()).arg(total)));
+    const float off = difference(heard, 0, left, right, qint64(left.size()));
+    QVERIFY2(off <= 1.01f * lsb, qPrintable(QStringLiteral("differs by %1").arg(off / lsb)));
+
+    // Over means over: silence from then on.
+    std::vector<float> after(256, 1.0f), after2(256, 1.0f);
+    QVERIFY(recording.read(256, after.data(), after2.data()));
+    QVERIFY(std::all_of(after.begin(), after.end(), [](float v) { return v == 0.0f; }));
+}
+
+void TestTuneRecording::playsRunIntoEachOther_data()
+{
+    QTest::addColumn<int>("plays");
+    QTest::addColumn<int>("heard"); // plays
+    QTest::newRow("two") << 2 << 2;
+    QTest::newRow("five") << 5 << 5;
+    QTest::newRow("none plays once") << 0 << 1;
+    QTest::newRow("a negative number plays once") << -3 << 1;
+}
+
+// Each play starts where the one before ends, over its ring-out; only the
+// last one rings out alone.
+void TestTuneRecording::playsRunIntoEachOther()
+{
+    QFETCH(int, plays);
+    QFETCH(int, heard);
+    const QByteArray smf = media::bytes(media::MainWindowMusic);
+    TuneRecording once(nullptr, m_soundFont, smf, 1, rate);
+    const Sound single = drain(once, 1000, qint64(200 * rate));
+    const qint64 play = once.playFrames(), ringOut = once.ringOutFrames();
+    QVERIFY(play > 0 && ringOut > 0);
+
+    TuneRecording many(nullptr, m_soundFont, smf, plays, rate);
+    const Sound sound = drain(many, 1000, qint64(heard * 200 * rate));
+    QCOMPARE(many.playFrames(), play);
+    const qint64 total = heard * play + ringOut;
+    QVERIFY2(sound.frames() >= total && sound.frames() < total + 1000,
+             qPrintable(QStringLiteral("%1 frames heard, %2 expected").arg(sound.frames()).arg(total)));
+    QVERIFY(difference(sound, 0, single.left, single.right, play) == 0.0f);
+    if (heard > 1) {
+        // The second play: the first one's opening plus its ring-out.
+        std::vector<float> left(single.left.begin(), single.left.begin() + play);
+        std::vector<float> right(single.right.begin(), single.right.begin() + play);
+        for (qint64 i = 0; i < ringOut && i < play; ++i) {
+            left[i] += single.left[play + i];
+            right[i] += single.right[play + i];
+        }
+        QVERIFY(difference(sound, play, left, right, play) == 0.0f);
+    }
+    // The last ring-out, alone.
+    std::vector<float> tailLeft(single.left.begin() + play, single.left.begin() + play + ringOut);
+    std::vector<float> tailRight(single.right.begin() + play, single.right.begin() + play + ringOut);
+    QVERIFY(difference(sound, heard * play, tailLeft, tailRight, ringOut) == 0.0f);
+}
+
+// A soundfont that is no soundfont, or a file that is no tune: nothing to
+// play, and the end comes at once rather than never.
+void TestTuneRecording::silentWithoutASoundFont()
+{
+    QTemporaryDir dir;
+    const QString junk = dir.filePath(QStringLiteral("junk.sf2"));
+    QFile file(junk);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, 'x')) == 4096);
+    file.close();
+    const struct
+    {
+        QString soundFont;
+        QByteArray smf;
+    } cases[] = {
+        {junk, media::bytes(media::MainWindowMusic)},
+        {m_soundFont, media::bytes(media::Sprite1)},
+    };
+    for (const auto &c : cases) {
+        TuneRecording recording(nullptr, c.soundFont, c.smf, 3, rate);
+        QTRY_VERIFY_WITH_TIMEOUT(recording.isRendered(), 10000);
+        QCOMPARE(recording.playFrames(), qint64(0));
+        const Sound heard = drain(recording, 512, qint64(10 * rate));
+        QVERIFY(recording.isFinished());
+        QVERIFY(std::all_of(heard.left.begin(), heard.left.end(), [](float v) { return v == 0.0f; }));
+    }
+}
+
+// Let go of mid-rendering, as when the next tune comes at once.
+void TestTuneRecording::deletedWhileRendering()
+{
+    for (int i = 0; i < 5; ++i) {
+        TuneRecording recording(nullptr, m_soundFont, media::bytes(media::ReselectTune), 5, rate);
+        QTest::qWait(i * 20);
+        QVERIFY(!recording.isFinished());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTuneRecording)
+#include "tst_tunerecording.moc"
