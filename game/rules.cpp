@@ -1,6 +1,7 @@
 #include "game/rules.h"
 
 #include "base/convert.h"
+#include "game/gameclock.h"
 
 #include <QTimer>
 
@@ -36,7 +37,7 @@ void writeInterval(QTimer *timer, int milliseconds)
         timer->stop();
         timer->setInterval(0);
     } else {
-        timer->start(milliseconds);
+        timer->start(gameclock::interval(milliseconds));
     }
 }
 

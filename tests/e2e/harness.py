@@ -203,9 +203,9 @@ def have_display():
         ["xdpyinfo"], capture_output=True).returncode == 0
 
 
-def main(test):
+def main(test, env=None):
     """Runs one test function with an App, always ending the program."""
-    app = App()
+    app = App(env)
     try:
         test(app)
     except AssertionError as e:

@@ -9,6 +9,10 @@ START_TITLE = "操作说明："
 TAUNT_TITLE = "哈哈哈……"
 OFFER_TITLE = "领教了吧，嘻嘻……"
 HINT_TITLE = "好吧，让我来告诉你吧："
+REAL_HINT_TITLES = ("呵呵……", "呵呵")
+# The help offer's own 380 s, run 20 times faster by the game's testing switch.
+SPEEDUP = 20
+OFFER_SECONDS = 380 / SPEEDUP
 
 
 def menu_height(main):
@@ -45,6 +49,20 @@ def glide_to(x, y, steps=6):
 
 def box_named(app, title, timeout=5):
     return app.window_named(title, timeout)
+
+
+def find_box(app, title):
+    for w in app.windows():
+        if w.name() == title:
+            return w
+    return None
+
+
+def dismiss_boxes(app, *titles):
+    for w in app.windows():
+        if w.name() in titles:
+            w.key("Return")
+            h.wait_until(lambda: not w.viewable(), 3, what=f"the box {w.name()!r} to close")
 
 
 def sprites(app):
@@ -108,47 +126,72 @@ def help_button(app):
     top = menu_height(main)
     cx, cy, _, _ = main.client()
 
+    started = time.monotonic()
     main.click(326 + 62, top + 37 + 12)                # 按钮1: 开始游戏
     box_named(app, START_TITLE).key("Return")
-    # The help offer comes 380 s after the start; taunts come every 30 s meanwhile.
-    deadline = time.monotonic() + 420
+    # The help offer comes 380 s after the start; taunts come every 30 s
+    # meanwhile (both sped up alike).
+    deadline = started + 3 * OFFER_SECONDS
     offer = None
+    taunts = 0
     while time.monotonic() < deadline and offer is None:
         for w in app.windows():
             name = w.name()
             if name == OFFER_TITLE:
                 offer = w
             elif name == TAUNT_TITLE:
+                taunts += 1
                 w.key("Return")
-        time.sleep(1)
-    h.check(offer is not None, "no help offer within 420 s of the start")
-    offer.key("Return")
-    h.wait_until(lambda: not offer.viewable(), 3, what="the offer box to close")
-    time.sleep(0.3)
-    for w in app.windows():
-        if w.name() == TAUNT_TITLE:
-            w.key("Return")
+        time.sleep(0.2)
+    came = time.monotonic() - started
+    h.check(offer is not None, f"no help offer within {3 * OFFER_SECONDS:.0f} s of the start")
+    h.check(came >= 0.9 * OFFER_SECONDS,
+            f"the help offer came {came:.1f} s after the start, before the 380 s timer's {OFFER_SECONDS:.0f} s")
+    h.check(taunts >= 3, f"only {taunts} taunts before the help offer")
+    # A taunt that came meanwhile is modal above the offer: it goes first.
+    def offer_closed():
+        dismiss_boxes(app, TAUNT_TITLE)
+        if offer.viewable():
+            offer.key("Return")
+            time.sleep(0.2)
+        return not offer.viewable()
+    h.wait_until(offer_closed, 5, what="the offer box to close")
 
     # 按钮3 now stands at 3,37; with Alt alone held it does not run away.
-    h.run("xdotool", "keydown", "alt")
-    try:
-        h.move_to(cx + 200, cy + top + 200)
-        glide_to(cx + 3 + 152, cy + top + 37 + 12)
-        time.sleep(0.3)
-        h.run("xdotool", "click", "1")
-        hint = box_named(app, HINT_TITLE)
-    finally:
-        h.run("xdotool", "keyup", "alt")
+    # The sped-up taunts and real hints may put a box in the way of the click
+    # (a box is modal); then it is dismissed and the catch tried again.
+    hint = None
+    for _ in range(5):
+        dismiss_boxes(app, TAUNT_TITLE, *REAL_HINT_TITLES)
+        h.run("xdotool", "keydown", "alt")
+        try:
+            h.move_to(cx + 200, cy + top + 200)
+            glide_to(cx + 3 + 152, cy + top + 37 + 12)
+            time.sleep(0.3)
+            h.run("xdotool", "click", "1")
+            try:
+                hint = h.wait_until(lambda: find_box(app, HINT_TITLE), 2, what="the hint box")
+            except AssertionError:
+                hint = None
+        finally:
+            h.run("xdotool", "keyup", "alt")
+        if hint:
+            break
+    h.check(hint is not None, "clicking the help button with Alt held gave no hint")
     hint.key("Return")
     h.wait_until(lambda: not hint.viewable(), 3, what="the hint box to close")
     main.key("Escape")
     h.check(app.wait_exit() == 0, "exit status")
+    h.check(f"game timers run {SPEEDUP} times faster" in app.stderr(),
+            "the testing speed-up was not announced on standard error")
 
 
 if __name__ == "__main__":
     if not h.have_display():
         sys.exit(77)
-    scenarios = {"sprites": sprites, "help": help_button}
+    scenarios = {"sprites": (sprites, None),
+                 "help": (help_button, {"XHD_TESTING_GAME_SPEEDUP": str(SPEEDUP)})}
     for name in (sys.argv[1:] or scenarios):
         print(name)
-        h.main(scenarios[name])
+        test, env = scenarios[name]
+        h.main(test, env)
