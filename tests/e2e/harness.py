@@ -113,6 +113,10 @@ class Window:
 
 
 def move_to(x, y):
+    # xdotool's --sync waits for a motion that never comes (16 s here) when
+    # the pointer is already there.
+    if pointer() == (int(x), int(y)):
+        return
     run("xdotool", "mousemove", "--sync", str(int(x)), str(int(y)))
 
 
