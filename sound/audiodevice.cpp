@@ -65,7 +65,7 @@ void AudioDevice::put(std::shared_ptr<TuneRecording> recording, bool cut)
         pa_simple_flush(m_stream, nullptr);
 }
 
-void AudioDevice::write()
+bool AudioDevice::write()
 {
     float left[Period], right[Period], both[2 * Period];
     float *channels[] = {left, right};
@@ -74,7 +74,7 @@ void AudioDevice::write()
         both[2 * i] = left[i];
         both[2 * i + 1] = right[i];
     }
-    pa_simple_write(m_stream, both, sizeof both, nullptr);
+    return pa_simple_write(m_stream, both, sizeof both, nullptr) == 0;
 }
 
 // FluidSynth's fluid_audio_func_t, on the driver's thread.

@@ -27,8 +27,9 @@ public:
     void put(std::shared_ptr<TuneRecording> recording, bool cut);
     // True when the sound thread feeds the device through write().
     bool isWritten() const { return m_stream; }
-    // The next stretch of the recording on deck, once the server has room for it.
-    void write();
+    // The next stretch of the recording on deck, once the server has room
+    // for it; false when the server has gone.
+    bool write();
 
 private:
     AudioDevice() = default;

@@ -101,11 +101,14 @@ void SoundWorker::start(const TuneQueue::Tune &tune)
 void SoundWorker::playOn()
 {
     m_tune->render(RenderSlice);
-    if (m_device->isWritten() && !m_tune->isFinished())
-        m_device->write();
-    if (m_tune->isFinished()) {
+    const bool lost = m_device->isWritten() && !m_tune->isFinished() && !m_device->write();
+    if (m_tune->isFinished() || lost) {
         m_queue.over(m_serial);
         rest(false);
+    }
+    if (lost) { // the next tune opens a device again
+        m_device.reset();
+        m_queue.deviceOpened(false);
     }
 }
 
