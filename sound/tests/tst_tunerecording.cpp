@@ -4,6 +4,7 @@
 
 #include "media/catalogue.h"
 #include "sound/tests/installedsoundfont.h"
+#include "sound/tests/shorttune.h"
 #include "sound/tuneplayer.h"
 #include "sound/tunerecording.h"
 #include "sound/tunesynth.h"
@@ -93,21 +94,20 @@ std::unique_ptr<TuneSynth> TestTuneRecording::synth() const
 
 void TestTuneRecording::soundsAsTheSynthPlaysIt_data()
 {
-    QTest::addColumn<QByteArray>("tune");
+    QTest::addColumn<QByteArray>("smf");
     QTest::addColumn<bool>("spoolInMemory");
-    QTest::newRow("MainWindowMusic") << QByteArray(media::MainWindowMusic) << false;
-    QTest::newRow("StartTune") << QByteArray(media::StartTune) << false;
+    QTest::newRow("MainWindowMusic") << media::bytes(media::MainWindowMusic) << false;
+    QTest::newRow("a short tune") << shortTune() << false;
     // No cache and no temporary folder to write to: the recording is kept in memory.
-    QTest::newRow("StartTune, nowhere to write") << QByteArray(media::StartTune) << true;
+    QTest::newRow("a short tune, nowhere to write") << shortTune() << true;
 }
 
 // Frame for frame what the synth renders live, to the last bit of 16-bit
 // sound, then its ring-out, and the end is reported once.
 void TestTuneRecording::soundsAsTheSynthPlaysIt()
 {
-    QFETCH(QByteArray, tune);
+    QFETCH(QByteArray, smf);
     QFETCH(bool, spoolInMemory);
-    const QByteArray smf = media::bytes(tune.constData());
 
     TuneSynth live(rate);
     QVERIFY(live.loadSoundFont(m_soundFont));
@@ -165,11 +165,11 @@ void TestTuneRecording::playsRunIntoEachOther()
 {
     QFETCH(int, plays);
     QFETCH(int, heard);
-    const QByteArray smf = media::bytes(media::MainWindowMusic);
+    const QByteArray smf = shortTune(8); // long enough for the ring-out to end within the next play
     TuneRecording once(synth(), smf, 1, rate);
     const Sound single = drain(once, 1000, qint64(200 * rate));
     const qint64 play = once.playFrames(), ringOut = once.ringOutFrames();
-    QVERIFY(play > 0 && ringOut > 0);
+    QVERIFY(play > 0 && ringOut > 0 && ringOut < play);
 
     TuneRecording many(synth(), smf, plays, rate);
     const Sound sound = drain(many, 1000, qint64(heard * 200 * rate));
