@@ -82,10 +82,9 @@ std::unique_ptr<TuneSynth> SoundWorker::loadSynth() const
 
 void SoundWorker::start(const TuneQueue::Tune &tune)
 {
-    if (tune.smf.isEmpty()) {
-        rest(true);
+    rest(true); // the tune playing stops before the next one's soundfont is read
+    if (tune.smf.isEmpty())
         return;
-    }
     if (!m_device && (m_device = AudioDevice::open(m_queue.audioDrivers, SampleRate)))
         m_queue.deviceOpened(true);
     if (!m_device) { // gone since the set-up: the next tune tries again
@@ -95,7 +94,7 @@ void SoundWorker::start(const TuneQueue::Tune &tune)
     auto synth = m_firstSynth ? std::move(m_firstSynth) : loadSynth();
     m_tune = std::make_shared<TuneRecording>(std::move(synth), tune.smf, tune.plays, SampleRate);
     m_serial = tune.serial;
-    m_device->put(m_tune, true);
+    m_device->put(m_tune, false);
 }
 
 void SoundWorker::playOn()
