@@ -190,13 +190,13 @@ class Bench:
         self.dirty = subprocess.run(["git", "-C", HERE, "status", "--porcelain", "--", ".."],
                                     capture_output=True, text=True).stdout.strip()
 
-    def launch(self, path, soundfont=None):
+    def launch(self, path, soundfont=None, env=None):
         cmd = [path]
         if soundfont:
             # A private mount namespace: only this process sees the other soundfont.
             cmd = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
                    f'mount --bind "$0" {SF2_LINK} && exec "$@"', soundfont, path]
-        return Launched(self.mapwatch, cmd, self.stderr)
+        return Launched(self.mapwatch, cmd, self.stderr, env)
 
     # --- the program's own steps, as a person does them -------------------
     def main_window(self, app):
@@ -297,8 +297,8 @@ class Bench:
                 f"(median peak {statistics.median(peaks):.0f} of 32767); the window's pixels changed "
                 f"(sprites animating) in {sum(moving)}/{len(moving)} runs.")
 
-    def memory_run_program(self, soundfont):
-        app = self.launch(self.program, soundfont)
+    def memory_run_program(self, soundfont, env=None):
+        app = self.launch(self.program, soundfont, env)
         try:
             main, top = self.show_sprites(app)
             main.click(326 + 62, top + 49)
@@ -315,7 +315,7 @@ class Bench:
             r = rss(app.pid)
             if self.args.smaps:
                 os.makedirs(self.args.smaps, exist_ok=True)
-                name = os.path.basename(soundfont).split(".")[0]
+                name = os.path.basename(soundfont or "no-device").split(".")[0]
                 shutil.copyfile(f"/proc/{app.pid}/smaps",
                                 os.path.join(self.args.smaps, f"{name}-{len(os.listdir(self.args.smaps))}.smaps"))
             peak = finish_peak(rec)
@@ -335,6 +335,38 @@ class Bench:
             return rss(app.pid)
         finally:
             app.stop()
+
+    # --- no audio device -----------------------------------------------------
+    def nodevice(self):
+        """The same steps with no audio device at all: no sound memory may stay behind."""
+        runs = self.args.runs
+        empty = os.path.join(self.args.workdir, "asound-empty.conf")
+        client = os.path.join(self.args.workdir, "client-noautospawn.conf")
+        open(empty, "w").close()
+        with open(client, "w") as f:
+            f.write("autospawn = no\n")
+        silent_env = dict(os.environ, ALSA_CONFIG_PATH=empty, PULSE_CLIENTCONFIG=client,
+                          PULSE_SERVER="unix:" + os.path.join(self.args.workdir, "no-pulse"))
+        silent, sink, peaks = [], [], []
+        loads = [load_average()]
+        for i in range(runs):
+            order = ("silent", "sink") if i % 2 == 0 else ("sink", "silent")
+            for which in order:
+                r, peak, _ = self.memory_run_program(None, silent_env if which == "silent" else None)
+                (silent if which == "silent" else sink).append(r)
+                if which == "sink":
+                    peaks.append(peak)
+                time.sleep(0.3)
+        loads.append(load_average())
+        p = statistics.median(x["VmRSS"] for x in silent)
+        b = statistics.median(x["VmRSS"] for x in sink)
+        anon = statistics.median(x["RssAnon"] for x in silent)
+        banon = statistics.median(x["RssAnon"] for x in sink)
+        self.rows.append(("Memory: RSS 10 s after start with no audio device; baseline: the same with the null "
+                          "sink (MiB, median)", f"{p:.1f} (anon {anon:.1f})", f"{b:.1f} (anon {banon:.1f})",
+                          f"{p - b:+.1f} MiB", "≤ +3 MiB", "yes" if p - b <= 3 else "NO", f"{runs}"))
+        self.notes.append(f"No audio device: load average {loads[0]} before, {loads[1]} after; the null sink "
+                          f"heard the tune in {sum(1 for x in peaks if x > 0)}/{len(peaks)} runs.")
 
     # --- idle ------------------------------------------------------------
     def idle(self):
@@ -435,8 +467,9 @@ class Bench:
             elif parts[0] in ("missing", "failed"):
                 self.rows.append((f"Sound: {' '.join(parts[1:])}", parts[0], "", "", "", "NO", "0"))
         if rendered:
-            self.notes.append("Sound: the audio rendered runs until FluidSynth's player reports done, "
-                              "which includes the last notes' release, so it differs by soundfont.")
+            self.notes.append("Sound: each tune rendered ahead into its unnamed file as the sound module does, "
+                              "up to the last tick and then its ring-out until a quarter second of silence, "
+                              "so the audio differs by soundfont; the load includes making the synth.")
         if out.returncode != 0 and out.stderr.strip():
             self.notes.append("Sound bench said: " + out.stderr.strip().splitlines()[-1])
 
@@ -475,7 +508,7 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--idle-runs", type=int, default=3)
     parser.add_argument("--idle-seconds", type=int, default=60)
-    parser.add_argument("--only", default="startup,memory,idle,sound")
+    parser.add_argument("--only", default="startup,memory,nodevice,idle,sound")
     parser.add_argument("--out", default=os.path.join(HERE, "results.md"))
     parser.add_argument("--smaps", metavar="DIR",
                         help="keep each memory run's /proc/PID/smaps in DIR, to see where the memory goes")

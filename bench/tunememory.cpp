@@ -1,13 +1,15 @@
 // How much memory the tunes cost: for each installed General MIDI soundfont,
 // the resident size of a fresh process after it loads the soundfont the way
-// the tune player does (only the samples a tune selects are read in) and
-// after each tune has played through, beside loading every sample at once.
-// Each measurement runs in a process of its own, so nothing freed earlier
-// hides in the figures. One tab-separated line each:
+// the sound module does (only the samples a tune selects are read in) and
+// after each tune is rendered ahead and its synth deleted, beside loading
+// every sample at once. Each measurement
+// runs in a process of its own, so nothing freed earlier hides in the
+// figures. One tab-separated line each:
 //   memory <soundfont> <samples> <step> <resident MiB> <MiB over the bare process>
 
 #include "media/catalogue.h"
 #include "sound/tuneplayer.h"
+#include "sound/tunerecording.h"
 #include "sound/tunesynth.h"
 
 #include <QCoreApplication>
@@ -18,7 +20,7 @@
 #include <fluidsynth.h>
 
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -42,25 +44,26 @@ void report(const QString &soundFont, const char *samples, const char *step, dou
     std::fflush(stdout);
 }
 
-// As the player does it.
+// As the module does it: a synth per tune, deleted once the tune is rendered.
 void measureOnDemand(const QString &soundFont)
 {
     const double bare = residentMiB();
-    TuneSynth synth;
-    if (!synth.loadSoundFont(soundFont))
+    auto first = std::make_unique<TuneSynth>();
+    if (!first->loadSoundFont(soundFont))
         return;
     report(soundFont, "on demand", "soundfont loaded", bare);
-    std::vector<float> left(512), right(512);
+    first.reset();
     const std::pair<const char *, const char *> tunes[] = {
         {"MainWindowMusic", media::MainWindowMusic},
         {"StartTune", media::StartTune},
         {"ReselectTune", media::ReselectTune},
     };
     for (const auto &[name, path] : tunes) {
-        synth.start(media::bytes(path));
-        while (synth.isPlaying())
-            synth.render(512, left.data(), right.data());
-        report(soundFont, "on demand", qPrintable(QStringLiteral("after %1").arg(QLatin1String(name))), bare);
+        auto synth = std::make_unique<TuneSynth>();
+        synth->loadSoundFont(soundFont);
+        TuneRecording recording(std::move(synth), media::bytes(path), 1);
+        while (!recording.render(std::chrono::seconds(1))) { }
+        report(soundFont, "on demand", qPrintable(QStringLiteral("%1 rendered").arg(QLatin1String(name))), bare);
     }
 }
 

@@ -1,314 +1,110 @@
 #include "sound/tuneplayer.h"
 
-#include "sound/fluidsynthlib.h"
-#include "sound/pulseoutput.h"
 #include "sound/smfheader.h"
 #include "sound/soundlog.h"
-#include "sound/tunerecording.h"
-#include "sound/tunesynth.h"
+#include "sound/tunequeue.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QStandardPaths>
-#include <QThread>
-#include <QTimer>
-
-#include <algorithm>
-#include <functional>
-#include <mutex>
-#include <optional>
 
 namespace {
 
-constexpr double SampleRate = 44100.0;
+// Well under a second: the window is gone by then.
+constexpr std::chrono::milliseconds QuitPatience{300};
 
-// What the audio device plays: the recording of the current tune, if any.
-// The device's thread takes only this lock, so the GUI thread may close the
-// device while it holds the engine's.
-class Deck
+// The sound thread. It loads the module, not the window's thread: that maps
+// FluidSynth's sixty-odd libraries.
+void runModule(const std::shared_ptr<TuneQueue> &queue, const QString &file)
 {
-public:
-    // Puts `recording` on and hands back the one it replaces, for the caller
-    // to let go of outside any lock: that waits for its rendering to stop.
-    std::shared_ptr<TuneRecording> put(std::shared_ptr<TuneRecording> recording)
-    {
-        std::lock_guard lock(m_mutex);
-        m_recording.swap(recording);
-        return recording;
+    QLibrary module(file);
+    // Every symbol bound at once, so a FluidSynth without one of them fails
+    // here rather than at its first call; and never unloaded, since a thread
+    // left behind in a frozen sound server may still be in there.
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
+    if (auto run = reinterpret_cast<void (*)(TuneQueue *)>(module.resolve("xhd_sound_run"))) {
+        run(queue.get());
+    } else {
+        // For a file that is not there QLibrary reports its last guess at another name.
+        const bool there = QFileInfo::exists(file);
+        const QString why = there ? module.errorString() : file + QLatin1String(": no such file");
+        if (there && why.contains(QLatin1String("fluid"))) // libfluidsynth, or one of its fluid_ functions
+            qCWarning(lcSound, "FluidSynth could not be opened (%s); tunes stay silent", qUtf8Printable(why));
+        else
+            qCWarning(lcSound, "the sound module could not be opened (%s); tunes stay silent", qUtf8Printable(why));
+        queue->setUp(false);
     }
-    bool isPlaying() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_recording && !m_recording->isFinished();
-    }
-    void setOnFinished(std::function<void()> onFinished) { m_onFinished = std::move(onFinished); }
-
-    // Every device's callback: FluidSynth's fluid_audio_func_t, which PulseOutput takes too.
-    static int process(void *data, int len, int, float *[], int nout, float *out[])
-    {
-        auto *self = static_cast<Deck *>(data);
-        if (nout < 2)
-            return FLUID_OK;
-        std::lock_guard lock(self->m_mutex);
-        if (!self->m_recording) {
-            std::fill_n(out[0], len, 0.0f);
-            std::fill_n(out[1], len, 0.0f);
-        } else if (const bool wasFinished = self->m_recording->isFinished();
-                   self->m_recording->read(len, out[0], out[1]) && !wasFinished && self->m_onFinished) {
-            self->m_onFinished();
-        }
-        return FLUID_OK;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::shared_ptr<TuneRecording> m_recording;
-    std::function<void()> m_onFinished;
-};
+    queue->ended();
+}
 
 } // namespace
 
-// What the GUI thread and the set-up thread share, under `mutex`.
-struct TunePlayer::Engine
-{
-    // Resting: the soundfont is known but the device is closed until the
-    // next tune; Reopening: a thread is opening it again.
-    enum class Phase { Idle, SettingUp, Sound, Resting, Reopening, Silent };
-    struct Request
-    {
-        QByteArray smf;
-        int plays = 1;
-    };
-    // Only made once the library is open, so only then deleted.
-    struct DeleteSettings
-    {
-        void operator()(fluid_settings_t *s) const { fluid::library()->delete_fluid_settings(s); }
-    };
-    struct DeleteDriver
-    {
-        void operator()(fluid_audio_driver_t *d) const { fluid::library()->delete_fluid_audio_driver(d); }
-    };
-    using Settings = std::unique_ptr<fluid_settings_t, DeleteSettings>;
-    // PulseAudio through our own output, any other kind through FluidSynth's drivers.
-    struct Device
-    {
-        std::unique_ptr<PulseOutput> pulse;
-        std::unique_ptr<fluid_audio_driver_t, DeleteDriver> driver;
-        explicit operator bool() const { return pulse || driver; }
-    };
-
-    std::shared_ptr<TuneRecording> record(std::unique_ptr<TuneSynth> synth, const Request &request) const
-    {
-        return std::make_shared<TuneRecording>(std::move(synth), soundFont, request.smf, request.plays,
-                                               SampleRate);
-    }
-
-    std::mutex mutex;
-    Phase phase = Phase::Idle;
-    std::optional<Request> pending;
-    QString soundFont; // known once a set-up has loaded it
-    Settings settings;
-    Deck deck;
-    // After the deck, so it is deleted first: an open device plays from the deck.
-    Device device;
-};
-
 TunePlayer::TunePlayer(QObject *parent)
-    : TunePlayer(defaultSoundFonts(), defaultAudioDrivers(), parent)
+    : TunePlayer(defaultModule(), defaultSoundFonts(), defaultAudioDrivers(), parent)
 {
 }
 
-TunePlayer::TunePlayer(const QStringList &soundFonts, const QStringList &audioDrivers,
-                       QObject *parent)
-    : QObject(parent),
-      m_soundFonts(soundFonts),
-      m_audioDrivers(audioDrivers),
-      m_engine(std::make_unique<Engine>()),
-      m_restTimer(new QTimer(this))
+TunePlayer::TunePlayer(const QString &module, const QStringList &soundFonts,
+                       const QStringList &audioDrivers, QObject *parent)
+    : QObject(parent), m_module(module), m_queue(std::make_shared<TuneQueue>())
 {
-    m_restTimer->setSingleShot(true);
-    m_restTimer->setInterval(RestDelayMs);
-    connect(m_restTimer, &QTimer::timeout, this, &TunePlayer::closeDeviceIfQuiet);
+    m_queue->soundFonts = soundFonts;
+    m_queue->audioDrivers = audioDrivers;
 }
 
 TunePlayer::~TunePlayer()
 {
-    if (m_setUp)
-        m_setUp->wait();
+    if (!m_thread.joinable())
+        return;
+    if (m_queue->quit(QuitPatience))
+        m_thread.join();
+    else
+        m_thread.detach(); // it keeps the queue alive; the module stays loaded
 }
 
 void TunePlayer::play(const QByteArray &smf, int plays)
 {
     if (!smf::hasPlayableHeader(smf)) {
-        qCWarning(lcSound, "ignored a tune that is no Standard MIDI File (%lld bytes)",
-                  qlonglong(smf.size()));
+        qCWarning(lcSound, "ignored a tune that is no Standard MIDI File (%lld bytes)", qlonglong(smf.size()));
         return;
     }
-    std::shared_ptr<TuneRecording> replaced; // let go of after the lock
-    std::lock_guard lock(m_engine->mutex);
-    switch (m_engine->phase) {
-    case Engine::Phase::Idle:
-        m_engine->pending = Engine::Request{smf, plays};
-        m_engine->phase = Engine::Phase::SettingUp;
-        startSetUp();
-        break;
-    case Engine::Phase::SettingUp:
-        m_engine->pending = Engine::Request{smf, plays};
-        break;
-    case Engine::Phase::Resting:
-        replaced = m_engine->deck.put(m_engine->record(nullptr, {smf, plays}));
-        m_engine->phase = Engine::Phase::Reopening;
-        startSetUp();
-        break;
-    case Engine::Phase::Sound:
-    case Engine::Phase::Reopening:
-        replaced = m_engine->deck.put(m_engine->record(nullptr, {smf, plays}));
-        break;
-    case Engine::Phase::Silent:
-        break;
-    }
+    m_queue->put(smf, std::max(plays, 1));
+    if (m_thread.joinable())
+        return;
+    m_queue->onSetUp([this](bool withSound) {
+        QMetaObject::invokeMethod(this, [this, withSound] { emit setUpFinished(withSound); }, Qt::QueuedConnection);
+    });
+    m_thread = std::thread(runModule, m_queue, m_module);
 }
 
 void TunePlayer::stop()
 {
-    std::shared_ptr<TuneRecording> stopped;
-    {
-        std::lock_guard lock(m_engine->mutex);
-        m_engine->pending.reset();
-        stopped = m_engine->deck.put(nullptr);
-    }
-    stopped.reset();
-    rest();
+    if (m_thread.joinable())
+        m_queue->put({}, 0);
 }
 
 bool TunePlayer::isPlaying() const
 {
-    return m_engine->deck.isPlaying();
+    return m_queue->isPlaying();
 }
 
 bool TunePlayer::isDeviceOpen() const
 {
-    std::lock_guard lock(m_engine->mutex);
-    return bool(m_engine->device);
+    return m_queue->isDeviceOpen();
 }
 
-// Called with the engine locked.
-void TunePlayer::startSetUp()
+void TunePlayer::setRestDelay(std::chrono::milliseconds delay)
 {
-    if (m_setUp)
-        m_setUp->wait(); // a finished set-up that has not been deleted yet
-    m_setUp = QThread::create([this] { setUp(); });
-    m_setUp->setParent(this);
-    connect(m_setUp, &QThread::finished, m_setUp, &QObject::deleteLater);
-    m_setUp->start();
+    m_queue->restDelay = delay;
 }
 
-// Runs on its own thread: loading a soundfont and opening a device may take
-// a while, and neither may hold up the window.
-void TunePlayer::setUp()
+// Found from the program's own place, the same in the build tree as installed.
+QString TunePlayer::defaultModule()
 {
-    std::unique_ptr<TuneSynth> loaded;
-    QString soundFont;
-    fluid_settings_t *settings = nullptr;
-    {
-        std::lock_guard lock(m_engine->mutex);
-        soundFont = m_engine->soundFont; // set once, by the first set-up
-        settings = m_engine->settings.get();
-    }
-    const bool firstSetUp = soundFont.isEmpty();
-    const fluid::Library *fs = fluid::library(); // the first set-up opens it; it says why not
-    Engine::Settings ownSettings;
-    if (firstSetUp) {
-        for (const QString &candidate : m_soundFonts) {
-            if (QFileInfo::exists(candidate)) {
-                soundFont = candidate;
-                break;
-            }
-        }
-        bool ok = false;
-        if (fs && soundFont.isEmpty()) {
-            qCWarning(lcSound, "no General MIDI soundfont found (looked for %s); tunes stay silent",
-                      qUtf8Printable(m_soundFonts.join(QLatin1String(", "))));
-        } else if (fs) {
-            loaded = std::make_unique<TuneSynth>(SampleRate);
-            if (!(ok = loaded->loadSoundFont(soundFont)))
-                qCWarning(lcSound, "%s is no usable soundfont; tunes stay silent", qUtf8Printable(soundFont));
-        }
-        if (!ok) {
-            {
-                std::lock_guard lock(m_engine->mutex);
-                m_engine->phase = Engine::Phase::Silent;
-                m_engine->pending.reset();
-            }
-            emit setUpFinished(false);
-            return;
-        }
-        ownSettings.reset(fs->new_fluid_settings());
-        settings = ownSettings.get();
-        fs->fluid_settings_setnum(settings, "synth.sample-rate", SampleRate);
-        // Music needs no low latency: large periods wake the audio thread a
-        // sixtieth as often as FluidSynth's default of 64 frames.
-        fs->fluid_settings_setint(settings, "audio.period-size", 4096);
-        fs->fluid_settings_setint(settings, "audio.periods", 2);
-        // The device's thread reports the end of a tune; closing it is the GUI thread's job.
-        m_engine->deck.setOnFinished(
-            [this] { QMetaObject::invokeMethod(this, &TunePlayer::rest, Qt::QueuedConnection); });
-    }
-
-    Engine::Device device;
-    for (const QString &name : m_audioDrivers) {
-        if (name == QLatin1String("pulseaudio"))
-            device.pulse = PulseOutput::open(&Deck::process, &m_engine->deck, int(SampleRate));
-        else if (fs->fluid_settings_setstr(settings, "audio.driver", name.toUtf8().constData()) == FLUID_OK)
-            device.driver.reset(fs->new_fluid_audio_driver2(settings, &Deck::process, &m_engine->deck));
-        if (device)
-            break;
-    }
-    if (!device)
-        qCWarning(lcSound, "no audio device (tried %s); tunes stay silent",
-                  m_audioDrivers.isEmpty()
-                      ? "no driver"
-                      : qUtf8Printable(m_audioDrivers.join(QLatin1String(", "))));
-
-    const bool withSound = bool(device);
-    std::shared_ptr<TuneRecording> replaced;
-    {
-        std::lock_guard lock(m_engine->mutex);
-        if (firstSetUp && device) {
-            m_engine->soundFont = soundFont;
-            m_engine->settings = std::move(ownSettings);
-            if (m_engine->pending)
-                replaced = m_engine->deck.put(m_engine->record(std::move(loaded), *m_engine->pending));
-        }
-        m_engine->pending.reset();
-        if (device) {
-            m_engine->device = std::move(device);
-            m_engine->phase = Engine::Phase::Sound;
-        } else {
-            // A device that went away later may come back: the next tune tries again.
-            m_engine->phase = firstSetUp ? Engine::Phase::Silent : Engine::Phase::Resting;
-            if (!firstSetUp)
-                replaced = m_engine->deck.put(nullptr);
-        }
-    }
-    if (firstSetUp)
-        emit setUpFinished(withSound);
-}
-
-void TunePlayer::rest()
-{
-    m_restTimer->start();
-}
-
-// An open device keeps its thread and the sound server busy with silence.
-void TunePlayer::closeDeviceIfQuiet()
-{
-    std::shared_ptr<TuneRecording> played; // its file goes with it
-    std::lock_guard lock(m_engine->mutex);
-    if (m_engine->phase != Engine::Phase::Sound || m_engine->deck.isPlaying())
-        return;
-    m_engine->device = {};
-    played = m_engine->deck.put(nullptr);
-    m_engine->phase = Engine::Phase::Resting;
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                           + QLatin1String(XHD_SOUND_MODULE));
 }
 
 QStringList TunePlayer::defaultSoundFonts()

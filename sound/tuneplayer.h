@@ -1,63 +1,55 @@
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
-class QThread;
-class QTimer;
+class TuneQueue;
 
-// Plays the program's tunes. Cheap to build: FluidSynth, the soundfont and the
-// audio device are set up off the GUI thread at the first play. Without any of
-// them the player stays silent and says why once, in one line on standard
-// error. Each tune is rendered ahead (TuneRecording), so the synth and its
-// samples live only while it renders. Between tunes the audio device is
-// closed, so silence costs no CPU.
+// Plays the program's tunes, on the window's thread, without ever waiting on
+// sound: it hands each tune to the sound module's one thread. The module
+// (FluidSynth, the soundfont, the audio device) is loaded by that thread at
+// the first tune. Without any of them the player stays silent and says why
+// once, in one line on standard error.
 class TunePlayer : public QObject
 {
     Q_OBJECT
 
 public:
     explicit TunePlayer(QObject *parent = nullptr);
-    // Soundfont files and audio driver names, each tried in order: "pulseaudio"
-    // is our own PulseOutput, any other name one of FluidSynth's drivers.
-    TunePlayer(const QStringList &soundFonts, const QStringList &audioDrivers,
+    // The module's file, then soundfont files and audio driver names, each
+    // tried in order: "pulseaudio" is a PulseAudio (or PipeWire) stream, any
+    // other name one of FluidSynth's drivers.
+    TunePlayer(const QString &module, const QStringList &soundFonts, const QStringList &audioDrivers,
                QObject *parent = nullptr);
+    // Gives the sound thread a moment to end; one caught in a frozen sound
+    // server is left behind, so that the program can still end.
     ~TunePlayer() override;
 
     // Starts a Standard MIDI File `plays` times (at least once) and returns at
     // once; it stops the tune playing. Bytes that are no such file are ignored.
     void play(const QByteArray &smf, int plays = 1);
     void stop();
-    // True while a tune sounds: not while the player sets itself up or is silent.
+    // True from a play until the tune has rung out, unless silent.
     bool isPlaying() const;
-    // True while the audio device is open: from a play until shortly after its end.
+    // True while the audio device is open: from a play until a while after its end.
     bool isDeviceOpen() const;
+    // How long the device stays open after a tune; before the first one.
+    void setRestDelay(std::chrono::milliseconds delay);
 
-    // How long the device stays open after a tune, for its last notes to ring out.
-    static constexpr int RestDelayMs = 3000;
-
+    static QString defaultModule();
     static QStringList defaultSoundFonts();
     static QStringList defaultAudioDrivers();
 
 signals:
-    // The set-up started by the first play is over: sound, or silence for good.
+    // The set-up at the first play is over: sound, or silence for good.
     void setUpFinished(bool withSound);
 
 private:
-    struct Engine;
-
-    void startSetUp();
-    void setUp();
-    void rest();
-    void closeDeviceIfQuiet();
-
-    QStringList m_soundFonts;
-    QStringList m_audioDrivers;
-    std::unique_ptr<Engine> m_engine;
-    QPointer<QThread> m_setUp;
-    QTimer *m_restTimer;
+    QString m_module;
+    std::shared_ptr<TuneQueue> m_queue;
+    std::thread m_thread;
 };

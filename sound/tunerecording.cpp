@@ -15,7 +15,6 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -23,6 +22,7 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 constexpr int Chunk = 512;           // frames rendered at a time: the play ends on such a step
 constexpr int BytesPerFrame = 2 * 2; // interleaved 16-bit stereo
 constexpr double MaxRingOutSeconds = 6.0;
@@ -58,26 +58,22 @@ std::int16_t toSample(float value)
 
 } // namespace
 
-TuneRecording::TuneRecording(std::unique_ptr<TuneSynth> synth, const QString &soundFont,
-                             const QByteArray &smf, int plays, double sampleRate)
-    : m_plays(std::max(plays, 1)), m_sampleRate(sampleRate), m_spool(openSpool())
+TuneRecording::TuneRecording(std::unique_ptr<TuneSynth> synth, const QByteArray &smf, int plays,
+                             double sampleRate)
+    : m_plays(std::max(plays, 1)), m_sampleRate(sampleRate), m_synth(std::move(synth)), m_spool(openSpool())
 {
-    if (m_spool < 0) {
+    if (m_spool < 0)
         qCWarning(lcSound, "no room for a rendered tune (%s); it stays silent", std::strerror(errno));
-        m_playFrames.store(0, std::memory_order_release);
-        m_rendered.store(true, std::memory_order_release);
-        return;
-    }
-    m_renderer = std::thread(&TuneRecording::render, this, std::move(synth), soundFont, smf);
+    if (m_spool < 0 || !m_synth || !m_synth->start(smf))
+        endRendering();
 }
 
 TuneRecording::~TuneRecording()
 {
-    m_cancel.store(true, std::memory_order_relaxed);
-    if (m_renderer.joinable())
-        m_renderer.join();
-    if (m_spool >= 0)
-        ::close(m_spool);
+    for (int fd : {m_spool.load(), m_disk}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 qint64 TuneRecording::ringOutFrames() const
@@ -86,61 +82,88 @@ qint64 TuneRecording::ringOutFrames() const
     return play < 0 ? 0 : m_written.load(std::memory_order_acquire) - play;
 }
 
-void TuneRecording::render(std::unique_ptr<TuneSynth> synth, QString soundFont, QByteArray smf)
+bool TuneRecording::render(std::chrono::nanoseconds budget)
 {
-    // Rendering runs far ahead of the playback: it can yield to the window.
-    setpriority(PRIO_PROCESS, id_t(gettid()), 5); // a thread's own nice value, on Linux
-    if (!synth) {
-        synth = std::make_unique<TuneSynth>(m_sampleRate);
-        if (!synth->loadSoundFont(soundFont))
-            synth.reset();
-    }
-    float left[Chunk];
-    float right[Chunk];
-    bool ok = synth && synth->start(smf);
-    while (ok && !m_cancel.load(std::memory_order_relaxed)) {
-        synth->render(Chunk, left, right);
-        ok = append(left, right, Chunk);
-        if (!synth->isPlaying())
+    const auto until = Clock::now() + budget;
+    while (m_synth) {
+        if (!renderChunk())
+            endRendering();
+        else if (Clock::now() >= until)
             break;
     }
-    m_playFrames.store(m_written.load(std::memory_order_relaxed), std::memory_order_release);
+    return isRendered();
+}
 
-    // The notes still sounding at the end of the file, and the reverb, ring out.
-    const qint64 quietFrames = qint64(QuietSeconds * m_sampleRate);
-    const qint64 maxFrames = qint64(MaxRingOutSeconds * m_sampleRate);
-    qint64 quiet = 0;
-    for (qint64 done = 0; ok && done < maxFrames && quiet < quietFrames
-                          && !m_cancel.load(std::memory_order_relaxed);
-         done += Chunk) {
-        synth->render(Chunk, left, right);
-        ok = append(left, right, Chunk);
-        const bool silent = std::all_of(left, left + Chunk, [](float v) { return toSample(v) == 0; })
-                         && std::all_of(right, right + Chunk, [](float v) { return toSample(v) == 0; });
-        quiet = silent ? quiet + Chunk : 0;
+// False once the last chunk is rendered.
+bool TuneRecording::renderChunk()
+{
+    float left[Chunk];
+    float right[Chunk];
+    m_synth->render(Chunk, left, right);
+    if (!append(left, right))
+        return false;
+    const qint64 written = m_written.load(std::memory_order_relaxed);
+    const qint64 play = m_playFrames.load(std::memory_order_relaxed);
+    if (play < 0) {
+        if (!m_synth->isPlaying())
+            m_playFrames.store(written, std::memory_order_release);
+        return true;
     }
+    // The notes still sounding at the end of the file, and the reverb, ring out.
+    const auto silent = [](float v) { return toSample(v) == 0; };
+    const bool quiet = std::all_of(left, left + Chunk, silent) && std::all_of(right, right + Chunk, silent);
+    m_quiet = quiet ? m_quiet + Chunk : 0;
+    return m_quiet < qint64(QuietSeconds * m_sampleRate) && written - play < qint64(MaxRingOutSeconds * m_sampleRate);
+}
 
-    synth.reset();
+void TuneRecording::endRendering()
+{
+    if (playFrames() < 0)
+        m_playFrames.store(m_written.load(std::memory_order_relaxed), std::memory_order_release);
+    m_synth.reset();
 #if defined(__GLIBC__)
     malloc_trim(0); // the samples came in many small blocks
 #endif
     m_rendered.store(true, std::memory_order_release);
 }
 
-bool TuneRecording::append(const float *left, const float *right, int frames)
+bool TuneRecording::append(const float *left, const float *right)
 {
     std::int16_t pcm[2 * Chunk];
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < Chunk; ++i) {
         pcm[2 * i] = toSample(left[i]);
         pcm[2 * i + 1] = toSample(right[i]);
     }
-    const qint64 at = m_written.load(std::memory_order_relaxed);
-    const ssize_t size = ssize_t(frames) * BytesPerFrame;
-    if (::pwrite(m_spool, pcm, size_t(size), off_t(at * BytesPerFrame)) != size) {
+    const qint64 at = m_written.load(std::memory_order_relaxed) * BytesPerFrame;
+    const auto written = [&] { return ::pwrite(m_spool, pcm, sizeof pcm, off_t(at)) == ssize_t(sizeof pcm); };
+    // A full disk takes the file but not the sound: the tune goes on in memory.
+    if (!written() && !(m_disk < 0 && moveToMemory(at) && written())) {
         qCWarning(lcSound, "could not keep the rendered tune (%s); it ends early", std::strerror(errno));
         return false;
     }
-    m_written.store(at + frames, std::memory_order_release);
+    m_written.store(m_written.load(std::memory_order_relaxed) + Chunk, std::memory_order_release);
+    return true;
+}
+
+bool TuneRecording::moveToMemory(qint64 bytes)
+{
+    const int error = errno;
+    const int memory = ::memfd_create("xihadou-tune", MFD_CLOEXEC);
+    char buffer[1 << 16];
+    for (qint64 at = 0; memory >= 0 && at < bytes;) {
+        const ssize_t n = ::pread(m_spool, buffer, size_t(std::min<qint64>(sizeof buffer, bytes - at)), off_t(at));
+        if (n <= 0 || ::pwrite(memory, buffer, size_t(n), off_t(at)) != n) {
+            ::close(memory);
+            return false;
+        }
+        at += n;
+    }
+    if (memory < 0)
+        return false;
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        qCWarning(lcSound, "no room left for rendered tunes on disk (%s); they are kept in memory", std::strerror(error));
+    m_disk = m_spool.exchange(memory, std::memory_order_acq_rel);
     return true;
 }
 
@@ -148,12 +171,13 @@ bool TuneRecording::append(const float *left, const float *right, int frames)
 qint64 TuneRecording::addFrom(qint64 at, qint64 frames, float *left, float *right) const
 {
     frames = std::min(frames, m_written.load(std::memory_order_acquire) - at);
+    const int spool = m_spool.load(std::memory_order_acquire);
     std::int16_t pcm[2 * Chunk];
     qint64 done = 0;
     while (done < frames) {
         const qint64 n = std::min<qint64>(Chunk, frames - done);
         const ssize_t size = ssize_t(n) * BytesPerFrame;
-        if (::pread(m_spool, pcm, size_t(size), off_t((at + done) * BytesPerFrame)) != size)
+        if (::pread(spool, pcm, size_t(size), off_t((at + done) * BytesPerFrame)) != size)
             break;
         for (qint64 i = 0; i < n; ++i) {
             left[done + i] += pcm[2 * i] / 32768.0f;

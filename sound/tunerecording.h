@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
-#include <thread>
 
 class TuneSynth;
 
@@ -13,11 +12,11 @@ class TuneSynth;
 //
 // A General MIDI soundfont costs a synth 10 to 30 MiB of samples and tables
 // for as long as it lives, and rendering in real time keeps a core busy all
-// through the tune. So a thread of its own renders the whole tune at once,
-// many times faster than it plays, and then deletes its synth; the sound
-// waits in an unnamed file, where it is page cache the kernel may reclaim
-// rather than the program's own memory. Playback starts with the first
-// rendered frames and never overtakes the rendering.
+// through the tune. So the whole tune is rendered at once, many times faster
+// than it plays, and then its synth is deleted; the sound waits in an unnamed
+// file, where it is page cache the kernel may reclaim rather than the
+// program's own memory. Playback starts with the first rendered frames and
+// never overtakes the rendering.
 //
 // A tune is rendered once however many times it plays: each play after the
 // first starts while the last notes of the one before still ring out, as
@@ -25,14 +24,17 @@ class TuneSynth;
 class TuneRecording
 {
 public:
-    // Renders `smf` with `synth` when one with the soundfont already loaded
-    // is given, or else with a new one that loads `soundFont`.
-    TuneRecording(std::unique_ptr<TuneSynth> synth, const QString &soundFont, const QByteArray &smf,
-                  int plays, double sampleRate = 44100.0);
-    // Stops the rendering and waits for its thread: a moment at most.
+    // Renders `smf` with `synth`, its soundfont loaded; without one, or for
+    // bytes that are no tune, the recording is silent and over at once.
+    TuneRecording(std::unique_ptr<TuneSynth> synth, const QByteArray &smf, int plays,
+                  double sampleRate = 44100.0);
     ~TuneRecording();
     TuneRecording(const TuneRecording &) = delete;
     TuneRecording &operator=(const TuneRecording &) = delete;
+
+    // Renders on for about `budget`; true once all is rendered and the synth
+    // deleted. One thread, not necessarily the reader's.
+    bool render(std::chrono::nanoseconds budget);
 
     // For the audio device's thread alone: the next `frames` stereo frames.
     // What is not rendered yet is silence, and the playback waits for it
@@ -40,7 +42,6 @@ public:
     bool read(int frames, float *left, float *right);
     bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
 
-    // The rendering is over, the synth deleted.
     bool isRendered() const { return m_rendered.load(std::memory_order_acquire); }
     // Frames of one play, and of the ring-out after the end of the file;
     // both known once rendered.
@@ -48,15 +49,21 @@ public:
     qint64 ringOutFrames() const;
 
 private:
-    void render(std::unique_ptr<TuneSynth> synth, QString soundFont, QByteArray smf);
-    bool append(const float *left, const float *right, int frames);
+    bool renderChunk();
+    void endRendering();
+    bool append(const float *left, const float *right);
+    bool moveToMemory(qint64 bytes);
     qint64 addFrom(qint64 at, qint64 frames, float *left, float *right) const;
 
     const int m_plays;
     const double m_sampleRate;
-    int m_spool = -1;
-    std::atomic<bool> m_cancel{false};
-    // Published by the rendering thread (release), read by the device's (acquire).
+    std::unique_ptr<TuneSynth> m_synth;
+    qint64 m_quiet = 0; // frames of silence at the end of the ring-out so far
+    // The reader may still be reading the file on disk when the rendering
+    // moves to memory; both hold what was written before.
+    std::atomic<int> m_spool{-1};
+    int m_disk = -1;
+    // Published by the rendering (release), read by the device's thread (acquire).
     std::atomic<qint64> m_written{0};
     std::atomic<qint64> m_playFrames{-1};
     std::atomic<bool> m_rendered{false};
@@ -65,5 +72,4 @@ private:
     // within the last ring-out.
     int m_play = 0;
     qint64 m_at = 0;
-    std::thread m_renderer;
 };

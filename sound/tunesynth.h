@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
-#include <fluidsynth/types.h>
-
-namespace fluid {
-struct Library;
-}
+// FluidSynth's own types, as its header declares them; only the module's
+// sources include that header.
+typedef struct _fluid_hashtable_t fluid_settings_t;
+typedef struct _fluid_synth_t fluid_synth_t;
+typedef struct _fluid_player_t fluid_player_t;
 
 // One FluidSynth synthesizer and the tune it plays, rendered on demand: time
 // follows the rendered samples, not the wall clock. One thread at a time.
@@ -36,11 +36,14 @@ public:
     // The next `frames` stereo frames, effects mixed in.
     void render(int frames, float *left, float *right);
 
+    // FluidSynth's and ALSA's own messages go to a logging category that is
+    // off unless asked for, not to standard error.
+    static void routeLibraryLogs();
+
 private:
     void afterRendering();
     void dropPlayer();
 
-    const fluid::Library *m_fs = nullptr;
     fluid_settings_t *m_settings = nullptr;
     fluid_synth_t *m_synth = nullptr;
     fluid_player_t *m_player = nullptr;

@@ -1,8 +1,13 @@
-"""A tune through a real PulseAudio server of the test's own, recorded off its
-null sink: it sounds, for as long as the tune lasts and no longer than its
-ring-out, and the player closes the device afterwards.
+"""A short tune through a real PulseAudio server of the test's own, recorded
+off its null sink: it sounds for as long as the tune lasts and no longer than
+its ring-out, and the player closes the device afterwards.
 
-Usage: check_pulse_sound.py TUNEPLAYER_PROBE
+With "full-disk" the player's home and temporary folder are a tmpfs far too
+small for the rendered tune, so the unnamed file it renders into fills up
+after a fraction of a second: the tune must still play in full, from memory.
+That needs a mount namespace; without one the check is skipped.
+
+Usage: check_pulse_sound.py TUNEPLAYER_PROBE SOUND_MODULE [full-disk]
 """
 import array
 import os
@@ -16,15 +21,26 @@ SKIPPED = 77
 RATE = 44100
 SOUNDFONTS = ["/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
               "/usr/share/sounds/sf2/FluidR3_GM.sf2"]
-# MainWindowMusic: 3810 ticks at 120 a quarter, 461538 microseconds a quarter.
-TUNE_SECONDS = 3810 * 461538 / 120 / 1e6
 RING_OUT_SECONDS = 6.0
 LOUD = 100  # of 32767: above any dither or rounding
+FULL_DISK = "size=64k"  # a third of a second of the rendered tune
 
 
 def fail(message):
     print("FAIL:", message)
     sys.exit(1)
+
+
+def short_tune():
+    """A Standard MIDI File of four piano quarter notes at 120 a minute, and its length in seconds."""
+    division, quarter_usec = 480, 500_000
+    events = bytearray(b"\x00\xff\x51\x03" + quarter_usec.to_bytes(3, "big") + b"\x00\xc0\x00")
+    for note in (60, 64, 67, 72):
+        events += bytes([0x00, 0x90, note, 0x60, 0x83, 0x60, 0x80, note, 0x40])  # 0x83 0x60: 480 ticks
+    events += b"\x00\xff\x2f\x00"
+    smf = (b"MThd" + (6).to_bytes(4, "big") + (0).to_bytes(2, "big") + (1).to_bytes(2, "big")
+           + division.to_bytes(2, "big") + b"MTrk" + len(events).to_bytes(4, "big") + bytes(events))
+    return smf, 4 * quarter_usec / 1e6
 
 
 def start_server(runtime):
@@ -46,15 +62,40 @@ def start_server(runtime):
         return env, int(f.read())
 
 
+def full_disk_prefix(folder):
+    """A command prefix that runs a program with a tiny tmpfs over `folder`, or None."""
+    mount = f"mount -t tmpfs -o {FULL_DISK} none '{folder}'"
+    for flags in (["--mount"], ["--mount", "--map-root-user"]):
+        if subprocess.run(["unshare", *flags, "sh", "-c", mount], capture_output=True).returncode == 0:
+            return ["unshare", *flags, "sh", "-c", mount + ' && exec "$0" "$@"']
+    return None
+
+
 def main():
-    probe = sys.argv[1]
+    probe, module = sys.argv[1], sys.argv[2]
+    full_disk = sys.argv[3:] == ["full-disk"]
     fonts = [f for f in SOUNDFONTS if os.path.exists(f)]
     if not fonts or not shutil.which("pulseaudio") or not shutil.which("parec"):
         print("needs a General MIDI soundfont, pulseaudio and parec")
         return SKIPPED
+    smf, tune_seconds = short_tune()
     with tempfile.TemporaryDirectory() as runtime:
         os.chmod(runtime, 0o700)
+        tune = os.path.join(runtime, "tune.mid")
+        with open(tune, "wb") as f:
+            f.write(smf)
+        prefix = []
+        if full_disk:
+            home = os.path.join(runtime, "home")
+            os.mkdir(home)
+            prefix = full_disk_prefix(home)
+            if prefix is None:
+                print("skipped: unshare may not mount a tmpfs here (needs root or user namespaces)")
+                return SKIPPED
         env, server = start_server(runtime)
+        if full_disk:
+            env.update(HOME=home, TMPDIR=home)
+            env.pop("XDG_CACHE_HOME", None)
         try:
             raw = os.path.join(runtime, "heard.raw")
             with open(raw, "wb") as out:
@@ -62,12 +103,14 @@ def main():
                                              "--channels=2", f"--rate={RATE}", "--raw", "--latency-msec=50"],
                                             stdout=out, env=env)
             time.sleep(0.5)
-            played = subprocess.run([probe, ",".join(fonts), "pulseaudio", "whole"], env=env,
-                                    capture_output=True, text=True, timeout=120)
+            played = subprocess.run([*prefix, probe, module, ",".join(fonts), "pulseaudio", "whole", tune],
+                                    env=env, capture_output=True, text=True, timeout=60)
             recorder.terminate()
             recorder.wait()
             if played.returncode != 3:
                 fail(f"the player found no sound (status {played.returncode}):\n{played.stderr}")
+            if full_disk and "kept in memory" not in played.stderr:
+                fail(f"the disk did not fill up, or the player did not say so:\n{played.stderr}")
             samples = array.array("h")
             with open(raw, "rb") as f:
                 data = f.read()
@@ -79,9 +122,9 @@ def main():
         fail(f"nothing was heard in {len(samples) / 2 / RATE:.1f} s of recording")
     heard = (loud[-1] - loud[0]) / 2 / RATE
     peak = max(abs(s) for s in samples)
-    print(f"heard {heard:.2f} s of sound (the tune lasts {TUNE_SECONDS:.2f} s), peak {peak} of 32767")
-    if not TUNE_SECONDS - 0.5 <= heard <= TUNE_SECONDS + RING_OUT_SECONDS:
-        fail(f"{heard:.2f} s of sound, for a tune of {TUNE_SECONDS:.2f} s")
+    print(f"heard {heard:.2f} s of sound (the tune lasts {tune_seconds:.2f} s), peak {peak} of 32767")
+    if not tune_seconds - 0.5 <= heard <= tune_seconds + RING_OUT_SECONDS:
+        fail(f"{heard:.2f} s of sound, for a tune of {tune_seconds:.2f} s")
     if peak >= 32767:
         fail("the sound clips")
     print("PASS")

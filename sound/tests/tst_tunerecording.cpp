@@ -4,12 +4,11 @@
 
 #include "media/catalogue.h"
 #include "sound/tests/installedsoundfont.h"
+#include "sound/tests/shorttune.h"
 #include "sound/tuneplayer.h"
 #include "sound/tunerecording.h"
 #include "sound/tunesynth.h"
 
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -35,7 +34,8 @@ struct Sound
 Sound drain(TuneRecording &recording, int block, qint64 limit)
 {
     Sound heard;
-    if (!QTest::qWaitFor([&] { return recording.isRendered(); }, 30000))
+    for (int slice = 0; slice < 1000 && !recording.render(std::chrono::milliseconds(100)); ++slice) { }
+    if (!recording.isRendered())
         return heard;
     std::vector<float> left(block), right(block);
     bool over = false;
@@ -74,6 +74,7 @@ private slots:
     void deletedWhileRendering();
 
 private:
+    std::unique_ptr<TuneSynth> synth() const;
     QString m_soundFont;
 };
 
@@ -84,23 +85,29 @@ void TestTuneRecording::initTestCase()
         QSKIP("no General MIDI soundfont installed (timgm6mb-soundfont or fluid-soundfont-gm)");
 }
 
+// As the player makes them: the soundfont loaded before the recording starts.
+std::unique_ptr<TuneSynth> TestTuneRecording::synth() const
+{
+    auto synth = std::make_unique<TuneSynth>(rate);
+    return synth->loadSoundFont(m_soundFont) ? std::move(synth) : nullptr;
+}
+
 void TestTuneRecording::soundsAsTheSynthPlaysIt_data()
 {
-    QTest::addColumn<QByteArray>("tune");
+    QTest::addColumn<QByteArray>("smf");
     QTest::addColumn<bool>("spoolInMemory");
-    QTest::newRow("MainWindowMusic") << QByteArray(media::MainWindowMusic) << false;
-    QTest::newRow("StartTune") << QByteArray(media::StartTune) << false;
+    QTest::newRow("MainWindowMusic") << media::bytes(media::MainWindowMusic) << false;
+    QTest::newRow("a short tune") << shortTune() << false;
     // No cache and no temporary folder to write to: the recording is kept in memory.
-    QTest::newRow("StartTune, nowhere to write") << QByteArray(media::StartTune) << true;
+    QTest::newRow("a short tune, nowhere to write") << shortTune() << true;
 }
 
 // Frame for frame what the synth renders live, to the last bit of 16-bit
 // sound, then its ring-out, and the end is reported once.
 void TestTuneRecording::soundsAsTheSynthPlaysIt()
 {
-    QFETCH(QByteArray, tune);
+    QFETCH(QByteArray, smf);
     QFETCH(bool, spoolInMemory);
-    const QByteArray smf = media::bytes(tune.constData());
 
     TuneSynth live(rate);
     QVERIFY(live.loadSoundFont(m_soundFont));
@@ -118,7 +125,7 @@ void TestTuneRecording::soundsAsTheSynthPlaysIt()
         qputenv("XDG_CACHE_HOME", "/nonexistent/cache");
         qputenv("TMPDIR", "/nonexistent/tmp");
     }
-    TuneRecording recording(nullptr, m_soundFont, smf, 1, rate);
+    TuneRecording recording(synth(), smf, 1, rate);
     if (spoolInMemory) {
         qputenv("XDG_CACHE_HOME", cache);
         qputenv("TMPDIR", temp);
@@ -158,13 +165,13 @@ void TestTuneRecording::playsRunIntoEachOther()
 {
     QFETCH(int, plays);
     QFETCH(int, heard);
-    const QByteArray smf = media::bytes(media::MainWindowMusic);
-    TuneRecording once(nullptr, m_soundFont, smf, 1, rate);
+    const QByteArray smf = shortTune(8); // long enough for the ring-out to end within the next play
+    TuneRecording once(synth(), smf, 1, rate);
     const Sound single = drain(once, 1000, qint64(200 * rate));
     const qint64 play = once.playFrames(), ringOut = once.ringOutFrames();
-    QVERIFY(play > 0 && ringOut > 0);
+    QVERIFY(play > 0 && ringOut > 0 && ringOut < play);
 
-    TuneRecording many(nullptr, m_soundFont, smf, plays, rate);
+    TuneRecording many(synth(), smf, plays, rate);
     const Sound sound = drain(many, 1000, qint64(heard * 200 * rate));
     QCOMPARE(many.playFrames(), play);
     const qint64 total = heard * play + ringOut;
@@ -187,26 +194,14 @@ void TestTuneRecording::playsRunIntoEachOther()
     QVERIFY(difference(sound, heard * play, tailLeft, tailRight, ringOut) == 0.0f);
 }
 
-// A soundfont that is no soundfont, or a file that is no tune: nothing to
-// play, and the end comes at once rather than never.
+// No synth (its soundfont would not load), or a file that is no tune:
+// nothing to play, and the end comes at once rather than never.
 void TestTuneRecording::silentWithoutASoundFont()
 {
-    QTemporaryDir dir;
-    const QString junk = dir.filePath(QStringLiteral("junk.sf2"));
-    QFile file(junk);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, 'x')) == 4096);
-    file.close();
-    const struct
-    {
-        QString soundFont;
-        QByteArray smf;
-    } cases[] = {
-        {junk, media::bytes(media::MainWindowMusic)},
-        {m_soundFont, media::bytes(media::Sprite1)},
-    };
-    for (const auto &c : cases) {
-        TuneRecording recording(nullptr, c.soundFont, c.smf, 3, rate);
-        QTRY_VERIFY_WITH_TIMEOUT(recording.isRendered(), 10000);
+    for (const bool withSynth : {false, true}) {
+        const QByteArray smf = media::bytes(withSynth ? media::Sprite1 : media::MainWindowMusic);
+        TuneRecording recording(withSynth ? synth() : nullptr, smf, 3, rate);
+        QVERIFY(recording.isRendered());
         QCOMPARE(recording.playFrames(), qint64(0));
         const Sound heard = drain(recording, 512, qint64(10 * rate));
         QVERIFY(recording.isFinished());
@@ -217,9 +212,10 @@ void TestTuneRecording::silentWithoutASoundFont()
 // Let go of mid-rendering, as when the next tune comes at once.
 void TestTuneRecording::deletedWhileRendering()
 {
-    for (int i = 0; i < 5; ++i) {
-        TuneRecording recording(nullptr, m_soundFont, media::bytes(media::ReselectTune), 5, rate);
-        QTest::qWait(i * 20);
+    for (int slices = 0; slices < 5; ++slices) {
+        TuneRecording recording(synth(), media::bytes(media::ReselectTune), 5, rate);
+        for (int i = 0; i < slices; ++i)
+            QVERIFY(!recording.render(std::chrono::milliseconds(1)));
         QVERIFY(!recording.isFinished());
     }
 }

@@ -1,15 +1,17 @@
-// Plays StartTune five times through a TunePlayer built from the command line,
-// as the program does, then once more and stops, and quits as soon as the
-// player has set itself up. What the player says reaches standard error just
-// as in the program. Exit status 0 when silent, 3 with sound.
-// With "whole", it plays MainWindowMusic once instead and quits once the
-// device has closed after it.
-// Usage: tuneplayer_probe SOUNDFONTS DRIVERS [whole]   (comma-separated, "" for none)
+// A TunePlayer built from the command line, as the program builds its own,
+// so that what it says reaches standard error just as in the program. Exit
+// status 0 when silent, 3 with sound.
+//
+// Plays StartTune five times, and as soon as the player has set itself up,
+// ReselectTune once, stops and quits. With "whole" and a tune file, it plays
+// that tune once instead and quits once the device has closed after it.
+// Usage: tuneplayer_probe MODULE SOUNDFONTS DRIVERS [whole FILE]   (comma-separated, "" for none)
 
 #include "media/catalogue.h"
 #include "sound/tuneplayer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <QTimer>
 
@@ -25,10 +27,15 @@ QStringList list(const char *text)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3 && !(argc == 4 && qstrcmp(argv[3], "whole") == 0))
+    const bool whole = argc == 6 && qstrcmp(argv[4], "whole") == 0;
+    if (argc != 4 && !whole)
         return 2;
-    TunePlayer player(list(argv[1]), list(argv[2]), &app);
-    if (argc == 4) {
+    TunePlayer player(QString::fromLocal8Bit(argv[1]), list(argv[2]), list(argv[3]), &app);
+    if (whole) {
+        QFile tune(QString::fromLocal8Bit(argv[5]));
+        if (!tune.open(QIODevice::ReadOnly))
+            return 2;
+        player.setRestDelay(std::chrono::milliseconds(500));
         QObject::connect(&player, &TunePlayer::setUpFinished, &app, [&player](bool withSound) {
             if (!withSound)
                 QCoreApplication::exit(0);
@@ -37,9 +44,9 @@ int main(int argc, char *argv[])
                 if (!player.isDeviceOpen())
                     QCoreApplication::exit(3);
             });
-            closed->start(100);
+            closed->start(50);
         });
-        player.play(media::bytes(media::MainWindowMusic));
+        player.play(tune.readAll());
         return app.exec();
     }
     QObject::connect(&player, &TunePlayer::setUpFinished, &app, [&player](bool withSound) {

@@ -1,8 +1,12 @@
 """Faults of the machine around the real binary: no Chinese font, no soundfont,
-no audio device, a broken synthesizer library, no mail handler. Each time the program says so in one line on
-standard error and otherwise works in full.
+no audio device, a broken synthesizer library, no sound module, no mail
+handler. Each time the program says so in one line on standard error and
+otherwise works in full. A frozen sound server must not keep the program from
+ending.
 """
 import os
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -23,12 +27,12 @@ class FaultyApp(h.App):
     """The program started under a command prefix and with an environment of
     our own making, some variables removed."""
 
-    def __init__(self, prefix=(), env=None, unset=()):
+    def __init__(self, prefix=(), env=None, unset=(), binary=None):
         if not h.BINARY:
             h.fail("XHD_BINARY is not set")
         full_env = {k: v for k, v in os.environ.items() if k not in unset and k != "QT_QPA_PLATFORM"}
         full_env.update(env or {})
-        self.proc = subprocess.Popen([*prefix, h.BINARY], env=full_env, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([*prefix, binary or h.BINARY], env=full_env, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
 
 
@@ -141,6 +145,60 @@ def broken_synth_library(scratch):
     return app, silent_round(app, "xhd.sound: FluidSynth could not be opened", never="soundfont")
 
 
+def no_sound_module(scratch):
+    # The program alone, copied to a folder with no sound module beside it.
+    folder = os.path.join(scratch, "bin")
+    os.makedirs(folder)
+    app = FaultyApp(binary=shutil.copy(h.BINARY, folder))
+    return app, silent_round(app, "xhd.sound: the sound module could not be opened", never="soundfont")
+
+
+def start_sound_server(runtime):
+    """A PulseAudio server of our own with a null sink; its socket and pid."""
+    os.makedirs(runtime, mode=0o700)
+    subprocess.run(["pulseaudio", "-D", "-n", "--exit-idle-time=-1", "--use-pid-file=yes",
+                    "--log-target=file:" + os.path.join(runtime, "pulse.log"),
+                    "--load=module-native-protocol-unix auth-anonymous=1",
+                    "--load=module-null-sink sink_name=xhd_null"],
+                   env=dict(os.environ, XDG_RUNTIME_DIR=runtime), check=True)
+    socket = os.path.join(runtime, "pulse", "native")
+    h.wait_until(lambda: os.path.exists(socket), 5, what="the sound server")
+    with open(os.path.join(runtime, "pulse", "pid")) as f:
+        return socket, int(f.read())
+
+
+def frozen_sound_server(scratch):
+    # A sound server stopped, not gone: it takes connections and never
+    # answers, so the player's thread waits in libpulse. Closing the window
+    # must still end the program at once.
+    if not shutil.which("pulseaudio"):
+        print("needs pulseaudio")
+        sys.exit(SKIPPED)
+    socket, server = start_sound_server(os.path.join(scratch, "runtime"))
+    os.kill(server, signal.SIGSTOP)
+    app = FaultyApp(env={"PULSE_SERVER": "unix:" + socket})
+
+    def scenario():
+        try:
+            main = app.main_window()  # its tune asked for as it was built
+            app.dismiss_splash()
+            main.key("Escape")
+            asked = time.monotonic()
+            try:
+                status = app.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                status = None
+            took = time.monotonic() - asked
+            h.check(status is not None and took <= 1.0,
+                    f"the program took {took:.1f} s to end after Esc with the sound server frozen")
+            h.check(status == 0, f"the program ended with status {status}")
+            print(f"ended {took:.2f} s after Esc")
+        finally:
+            os.kill(server, signal.SIGCONT)
+            os.kill(server, signal.SIGTERM)
+    return app, scenario
+
+
 def no_mail_handler(scratch):
     # Nothing on the search path to hand a mailto link to, and no desktop or
     # browser named in the environment.
@@ -165,7 +223,7 @@ def no_mail_handler(scratch):
 
 
 SCENARIOS = {f.__name__: f for f in (no_chinese_font, no_soundfont, no_audio_device, broken_synth_library,
-                                      no_mail_handler)}
+                                      no_sound_module, frozen_sound_server, no_mail_handler)}
 
 
 def run(name):
