@@ -26,6 +26,19 @@ LOUD = 100  # of 32767: above any dither or rounding
 FULL_DISK = "size=64k"  # a third of a second of the rendered tune
 
 
+
+def stop_waiting_for(server):
+    """The daemonised server is not our child: its folder may only go once it has gone."""
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{server}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    return  # gone, but for its parent to reap it
+        except FileNotFoundError:
+            return
+        time.sleep(0.05)
+
 def fail(message):
     print("FAIL:", message)
     sys.exit(1)
@@ -117,6 +130,7 @@ def main():
             samples.frombytes(data[:len(data) - len(data) % 4])
         finally:
             os.kill(server, 15)
+            stop_waiting_for(server)
     loud = [i for i, s in enumerate(samples) if abs(s) > LOUD]
     if not loud:
         fail(f"nothing was heard in {len(samples) / 2 / RATE:.1f} s of recording")

@@ -36,6 +36,19 @@ class FaultyApp(h.App):
                                      stderr=subprocess.PIPE, text=True)
 
 
+def stop_waiting_for(server):
+    """The daemonised server is not our child: its folder may only go once it has gone."""
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{server}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    return  # gone, but for its parent to reap it
+        except FileNotFoundError:
+            return
+        time.sleep(0.05)
+
+
 def lines_with(text, needle):
     return [line for line in text.splitlines() if needle in line]
 
@@ -196,6 +209,7 @@ def frozen_sound_server(scratch):
         finally:
             os.kill(server, signal.SIGCONT)
             os.kill(server, signal.SIGTERM)
+            stop_waiting_for(server)
     return app, scenario
 
 
