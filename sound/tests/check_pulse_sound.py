@@ -26,7 +26,6 @@ LOUD = 100  # of 32767: above any dither or rounding
 FULL_DISK = "size=64k"  # a third of a second of the rendered tune
 
 
-
 def stop_waiting_for(server):
     """The daemonised server is not our child: its folder may only go once it has gone."""
     deadline = time.monotonic() + 5
@@ -38,6 +37,7 @@ def stop_waiting_for(server):
         except FileNotFoundError:
             return
         time.sleep(0.05)
+
 
 def fail(message):
     print("FAIL:", message)
