@@ -70,7 +70,7 @@ quint32 atom(const char *name)
     return x11 ? atom(x11, name) : 0;
 }
 
-void clearTitle(QWidget *window)
+void clearTitle(const QWidget *window)
 {
     const Target to = target(window);
     if (!to.connection)
@@ -83,7 +83,7 @@ void clearTitle(QWidget *window)
     xcb_flush(to.connection);
 }
 
-void offerFunctions(QWidget *window, Functions functions)
+void offerFunctions(const QWidget *window, Functions functions)
 {
     const Target to = target(window);
     if (!to.connection)
@@ -102,7 +102,7 @@ void offerFunctions(QWidget *window, Functions functions)
     xcb_flush(to.connection);
 }
 
-std::optional<QMargins> frameExtents(QWidget *window)
+std::optional<QMargins> frameExtents(const QWidget *window)
 {
     const Target to = target(window);
     if (!to.connection)
@@ -122,7 +122,7 @@ std::optional<QMargins> frameExtents(QWidget *window)
     return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
 }
 
-std::optional<bool> maximiseAllowed(QWidget *window)
+std::optional<bool> maximiseAllowed(const QWidget *window)
 {
     const Target to = target(window);
     if (!to.connection)
@@ -152,10 +152,10 @@ std::optional<bool> maximiseAllowed(QWidget *window)
 #else
 
 quint32 atom(const char *) { return 0; }
-void clearTitle(QWidget *) { }
-void offerFunctions(QWidget *, Functions) { }
-std::optional<QMargins> frameExtents(QWidget *) { return std::nullopt; }
-std::optional<bool> maximiseAllowed(QWidget *) { return std::nullopt; }
+void clearTitle(const QWidget *) { }
+void offerFunctions(const QWidget *, Functions) { }
+std::optional<QMargins> frameExtents(const QWidget *) { return std::nullopt; }
+std::optional<bool> maximiseAllowed(const QWidget *) { return std::nullopt; }
 
 #endif
 

@@ -17,7 +17,7 @@ quint32 atom(const char *name);
 
 // Empties both titles a window manager reads, WM_NAME and _NET_WM_NAME: for
 // an empty title Qt writes the program's name into the second.
-void clearTitle(QWidget *window);
+void clearTitle(const QWidget *window);
 
 // Title-bar functions the window manager is asked to offer (Motif hints).
 enum class Function : unsigned {
@@ -32,16 +32,16 @@ Q_DECLARE_FLAGS(Functions, Function)
 // Offers exactly these functions, with a title bar, its menu and the buttons
 // that go with them; resize handles only with Resize. Qt writes its own hints
 // whenever it sets the window's flags, and always with Resize.
-void offerFunctions(QWidget *window, Functions functions);
+void offerFunctions(const QWidget *window, Functions functions);
 
 // The frame the window manager has put round the window (_NET_FRAME_EXTENTS),
 // read from the server: Qt's own idea of it is renewed only when the window
 // is moved or resized, and a window manager may change the frame without.
-std::optional<QMargins> frameExtents(QWidget *window);
+std::optional<QMargins> frameExtents(const QWidget *window);
 
 // Whether the window manager's list of allowed actions has maximising in it;
 // nothing when it keeps no such list for the window.
-std::optional<bool> maximiseAllowed(QWidget *window);
+std::optional<bool> maximiseAllowed(const QWidget *window);
 
 } // namespace x11window
 

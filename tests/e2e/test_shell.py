@@ -3,6 +3,23 @@ import sys
 
 import harness as h
 
+# Another program (or a drag) asking for another size; the frame must keep its own.
+RESIZE = "0,-1,-1,900,700"
+# Longest the window may show another size before it is put back: under one
+# frame of a 60 Hz screen, so no flicker is seen.
+PUT_BACK_WITHIN = 0.016
+
+
+def keeps_its_size(main):
+    """A resize of the restored window is put back before it shows."""
+    client = main.client()[2:]
+    seen = h.size_changes(main, 0.6, ["wmctrl", "-i", "-r", main.wid, "-e", RESIZE])
+    other = h.time_at_other_sizes(seen, client, 0.6)
+    print(f"resize to 900x700: {1000 * other:.1f} ms at another size ({len(seen)} sizes seen)")
+    h.check(other <= PUT_BACK_WITHIN, f"the window showed another size for {1000 * other:.0f} ms: {seen}")
+    h.wait_until(lambda: main.frame() == (50, 50, 800, 600), 2,
+                 what=f"the frame to stay 50,50 800x600 (now {main.frame()})")
+
 
 def starts_maximised_and_restores_to_its_frame(app):
     main = app.main_window()
@@ -14,11 +31,20 @@ def starts_maximised_and_restores_to_its_frame(app):
     main.set_maximised(False)
     h.wait_until(lambda: main.frame() == (50, 50, 800, 600), 5,
                  what=f"the restored frame to be 50,50 800x600 (now {main.frame()})")
+    # openbox offers maximising only together with resizing (test_frame.py has
+    # a window manager that does not): maximise must stay on offer here.
+    actions = h.xprop(main.wid, "_NET_WM_ALLOWED_ACTIONS")
+    h.check("_NET_WM_ACTION_MAXIMIZE_HORZ" in actions and "_NET_WM_ACTION_MAXIMIZE_VERT" in actions,
+            f"maximise is no longer offered: {actions}")
+    keeps_its_size(main)
     # Maximise still works from the restored state, and restoring again keeps the frame.
     main.set_maximised(True)
     h.wait_until(main.maximised, 5, what="maximise again")
+    h.wait_until(lambda: main.frame()[2] > 800, 5, what=f"a maximised frame (now {main.frame()})")
     main.set_maximised(False)
-    h.wait_until(lambda: main.frame()[2:] == (800, 600), 5, what="the frame size after a second restore")
+    h.wait_until(lambda: main.frame() == (50, 50, 800, 600), 5,
+                 what=f"50,50 800x600 after a second restore (now {main.frame()})")
+    keeps_its_size(main)
     main.key("Escape")
     h.check(app.wait_exit() == 0, "Esc must end the program with status 0")
 
