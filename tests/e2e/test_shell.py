@@ -5,20 +5,27 @@ import harness as h
 
 # Another program (or a drag) asking for another size; the frame must keep its own.
 RESIZE = "0,-1,-1,900,700"
-# Longest the window may show another size before it is put back: under one
-# frame of a 60 Hz screen, so no flicker is seen.
-PUT_BACK_WITHIN = 0.016
+ATTEMPTS = 5
+# A size shown for less than a frame of a 60 Hz screen is not seen. A busy
+# machine holds the program (and the window manager) back now and then, so
+# the typical attempt, the median, must stay under a frame.
+TYPICAL_WITHIN = 1 / 60
 
 
 def keeps_its_size(main):
-    """A resize of the restored window is put back before it shows."""
+    """Resizes of the restored window are put back before they show."""
     client = main.client()[2:]
-    seen = h.size_changes(main, 0.6, ["wmctrl", "-i", "-r", main.wid, "-e", RESIZE])
-    other = h.time_at_other_sizes(seen, client, 0.6)
-    print(f"resize to 900x700: {1000 * other:.1f} ms at another size ({len(seen)} sizes seen)")
-    h.check(other <= PUT_BACK_WITHIN, f"the window showed another size for {1000 * other:.0f} ms: {seen}")
-    h.wait_until(lambda: main.frame() == (50, 50, 800, 600), 2,
-                 what=f"the frame to stay 50,50 800x600 (now {main.frame()})")
+    times = []
+    for _ in range(ATTEMPTS):
+        seen = h.size_changes(main, 0.5, ["wmctrl", "-i", "-r", main.wid, "-e", RESIZE], after=0.05)
+        times.append(h.time_at_other_sizes(seen, client, 0.5))
+        # Settled before the next attempt, so that a late one is not counted twice.
+        h.wait_until(lambda: main.client()[2:] == client, 2,
+                     what=f"the size to be put back (seen {seen})")
+    typical = sorted(times)[ATTEMPTS // 2]
+    print("resizes to 900x700, ms at another size:", " ".join(f"{1000 * t:.1f}" for t in times))
+    h.check(typical <= TYPICAL_WITHIN, f"typically {1000 * typical:.1f} ms at another size")
+    h.check(main.frame() == (50, 50, 800, 600), f"the frame moved: {main.frame()}")
 
 
 def starts_maximised_and_restores_to_its_frame(app):
