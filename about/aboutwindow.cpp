@@ -4,6 +4,7 @@
 #include "about/cloudoutline.h"
 #include "about/contact.h"
 #include "base/windowframe.h"
+#include "base/x11window.h"
 #include "media/catalogue.h"
 
 #include <QDesktopServices>
@@ -74,6 +75,9 @@ void AboutWindow::writeToAuthor()
 void AboutWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // No caption, not even the program's name that Qt puts in its place: the
+    // task bar shows the icon alone. The window exists by now, not yet mapped.
+    x11window::clearTitle(this);
     // Frameless, so the outer size is the client size and centring is exact
     // once the window is visible.
     if (!event->spontaneous())

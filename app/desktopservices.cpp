@@ -3,8 +3,32 @@
 #include "sound/tuneplayer.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QScreen>
+
+namespace {
+
+// QMessageBox wraps its text at a width of its own choosing, which breaks a
+// long line of a layout's text in two. The lines are kept whole where the
+// screen has room for them.
+void keepLinesWhole(QMessageBox &box)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    const QScreen *screen = box.screen();
+    if (!label || !screen)
+        return;
+    label->ensurePolished();
+    label->setWordWrap(false);
+    const int whole = label->sizeHint().width();
+    // The box itself never grows past about the width Qt allows it, less the icon.
+    const int screenWidth = screen->availableGeometry().width();
+    const int room = (screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000)) - 120;
+    label->setMinimumWidth(qMin(whole, room));
+}
+
+} // namespace
 
 DesktopServices::DesktopServices() : m_player(std::make_unique<TunePlayer>()) { }
 
@@ -16,6 +40,7 @@ void DesktopServices::messageBox(QWidget *parent, const QString &text, const QSt
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QMessageBox box(QMessageBox::Information, title, shown, QMessageBox::Ok, parent);
+    keepLinesWhole(box);
     box.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "app/desktopservices.h"
 #include "app/mainwindow.h"
 #include "app/modalwindows.h"
+#include "app/qtchinese.h"
 #include "base/fonts.h"
 
 #include <QApplication>
@@ -52,9 +53,13 @@ int main(int argc, char *argv[])
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
         return 1;
     }
+    // A desktop theme's own file and colour dialogs may speak the system's
+    // language; Qt's own take the Chinese translations.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("xihadou"));
     QApplication::setDesktopFileName(QStringLiteral(XHD_APP_ID));
+    qtchinese::install(&app);
     // Only the main window ends the program; the splash may close first.
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutes();

@@ -2,15 +2,14 @@
 #include "ui_mainwindow.h"
 
 #include "app/windowopener.h"
+#include "base/maximisableframe.h"
 #include "base/services.h"
-#include "base/windowframe.h"
 #include "game/gamearea.h"
 #include "media/catalogue.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
-#include <QTimer>
 #include <QWindow>
 
 MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *parent)
@@ -21,6 +20,8 @@ MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *paren
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(QString::fromLatin1(media::AppIcon)));
+    // Fixed while not maximised, yet it can be maximised.
+    new MaximisableFrame(this, normalFrame);
     setCentralWidget(new GameArea(services, this));
 
     auto *escape = new QAction(this);
@@ -68,50 +69,4 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
     emit closed();
-}
-
-void MainWindow::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-    if ((change->oldState() & Qt::WindowMaximized) && !(windowState() & Qt::WindowMaximized))
-        m_placeOnRestore = true;
-}
-
-void MainWindow::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
-    if (m_placeOnRestore && !m_frameCheckQueued) {
-        m_frameCheckQueued = true;
-        QTimer::singleShot(0, this, &MainWindow::keepNormalFrame);
-    }
-}
-
-void MainWindow::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    if (!m_frameCheckQueued) {
-        m_frameCheckQueued = true;
-        QTimer::singleShot(0, this, &MainWindow::keepNormalFrame);
-    }
-}
-
-// The frame is fixed while not maximised, yet the window can still be
-// maximised; window managers offer no such setting, so a drag is undone.
-void MainWindow::keepNormalFrame()
-{
-    m_frameCheckQueued = false;
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
-        return;
-    if (!windowframe::noteFrame(this))
-        return;
-    const QSize client = normalFrame.size() - windowframe::lastFrameExtra();
-    if (size() != client)
-        resize(client);
-    if (m_placeOnRestore) {
-        m_placeOnRestore = false;
-        move(normalFrame.topLeft());
-    }
 }

@@ -35,17 +35,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void keepNormalFrame();
-
     std::unique_ptr<Ui::MainWindow> ui;
     Services &m_services;
     WindowOpener &m_windows;
     bool m_created = false;
-    bool m_placeOnRestore = false;
-    bool m_frameCheckQueued = false;
 };

@@ -1,5 +1,7 @@
 #include "base/windowframe.h"
 
+#include "base/x11window.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,10 +13,30 @@ namespace {
 
 QSize g_extra(0, 0);
 
+// The bounds of a decorated window with the frame round it as the window
+// manager states it; Qt renews its own idea of the frame only when the window
+// is moved or resized, and may have read it before the frame was complete.
+QRect outerBounds(const QWidget *window)
+{
+    if (const std::optional<QMargins> extents = x11window::frameExtents(window))
+        return window->geometry().marginsAdded(*extents);
+    return window->frameGeometry();
+}
+
+// Where a frame of that outer size sits centred on the window's screen.
+QPoint centredAt(const QWidget *window, QSize outer)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    QRect frame(QPoint(), outer);
+    if (screen)
+        frame.moveCenter(screen->availableGeometry().center());
+    return frame.topLeft();
+}
+
 // Window managers may decorate a window without moving, resizing or even
 // re-activating it, so nothing tells when its frame becomes known. After each
 // showing the frame is looked for a short while; once known, the outer size
-// is put right and the decorated frame is centred, once.
+// is put right and the decorated frame is centred.
 class OuterSizeKeeper : public QObject
 {
 public:
@@ -42,16 +64,24 @@ public:
     }
 
 private:
+    // Looks on until the frame has its size and sits centred: a resize
+    // reaches the screen a little later than it is asked for.
     void look()
     {
         if (--m_looksLeft <= 0)
             m_timer->stop();
         if (!noteFrame(m_window))
             return;
-        m_timer->stop();
-        if (m_window->frameGeometry().size() != m_outer)
-            m_window->setFixedSize(m_outer - g_extra);
-        centre(m_window);
+        const QRect outer = outerBounds(m_window);
+        const QSize client = m_outer - g_extra;
+        const QPoint clientAt = centredAt(m_window, m_outer) + (m_window->geometry().topLeft() - outer.topLeft());
+        if (outer.size() == m_outer && m_window->geometry().topLeft() == clientAt) {
+            m_timer->stop();
+            return;
+        }
+        if (m_window->size() != client)
+            m_window->setFixedSize(client);
+        m_window->setGeometry(QRect(clientAt, client));
     }
 
     QWidget *m_window;
@@ -70,7 +100,7 @@ bool noteFrame(const QWidget *window)
         return false;
     if (window->windowFlags() & Qt::FramelessWindowHint)
         return true; // says nothing about the frames of other windows
-    const QSize extra = window->frameGeometry().size() - window->geometry().size();
+    const QSize extra = outerBounds(window).size() - window->geometry().size();
     if (extra.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb"))
         return false; // not decorated yet
     g_extra = extra.expandedTo(QSize(0, 0));
@@ -84,16 +114,10 @@ void fixOuterSize(QWidget *window, QSize outer)
 
 void centre(QWidget *window)
 {
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect avail = screen->availableGeometry();
-    QRect frame = window->frameGeometry();
+    QSize outer = outerBounds(window).size();
     if (!window->isVisible())
-        frame.setSize(window->windowFlags() & Qt::FramelessWindowHint ? window->size()
-                                                                       : window->size() + g_extra);
-    frame.moveCenter(avail.center());
-    window->move(frame.topLeft());
+        outer = window->windowFlags() & Qt::FramelessWindowHint ? window->size() : window->size() + g_extra;
+    window->move(centredAt(window, outer));
 }
 
 } // namespace windowframe

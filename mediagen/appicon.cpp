@@ -3,6 +3,8 @@
 #include "mediagen/parts.h"
 
 #include <QBuffer>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace appicon {
 
@@ -37,6 +39,43 @@ const char *const face[16] = {
     "................",
     "................",
 };
+
+// The same face as lines, in the units of the 16-pixel grid (a pixel's
+// centre at x + 0.5): two arched eyes and a mouth open like a bowl.
+constexpr double EyeY = 6.9;
+constexpr double EyeRadiusX = 1.6;
+constexpr double EyeRadiusY = 1.4;
+constexpr double EyeCentresX[] = {4.0, 12.0};
+constexpr double MouthTop = 9.5;
+constexpr double MouthLeft = 2.5;
+constexpr double MouthRight = 13.5;
+constexpr double MouthDepth = 2.0;
+constexpr double Stroke = 1.0;
+
+QPainterPath faceLines()
+{
+    QPainterPath path;
+    for (const double x : EyeCentresX) {
+        const QRectF eye(x - EyeRadiusX, EyeY - EyeRadiusY, 2 * EyeRadiusX, 2 * EyeRadiusY);
+        path.arcMoveTo(eye, 180);
+        path.arcTo(eye, 180, -180); // over the top
+    }
+    const QRectF bowl(MouthLeft, MouthTop - MouthDepth, MouthRight - MouthLeft, 2 * MouthDepth);
+    path.moveTo(MouthLeft, MouthTop);
+    path.lineTo(MouthRight, MouthTop);
+    path.arcTo(bowl, 0, -180); // under the bottom
+    path.closeSubpath();
+    return path;
+}
+
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    parts::expect(image.save(&buffer, "PNG"), "the icon saves as PNG");
+    return out;
+}
 
 void appendLittleEndian(QByteArray &out, quint32 value, int width)
 {
@@ -106,12 +145,44 @@ QByteArray ico()
 
 QByteArray png()
 {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    parts::expect(picture().convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG"),
-                  "the icon saves as PNG");
-    return out;
+    return pngOf(picture().convertToFormat(QImage::Format_RGB32));
+}
+
+QImage drawn(int size)
+{
+    parts::expect(size >= 16 && size <= 1024, "a launcher icon size");
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(QColor(windowsPalette[red]));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    painter.setPen(QPen(QColor(windowsPalette[black]), Stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(faceLines());
+    return image;
+}
+
+QByteArray drawnPng(int size)
+{
+    return pngOf(drawn(size));
+}
+
+QByteArray svg()
+{
+    const auto n = [](double v) { return QByteArray::number(v, 'g', 4); };
+    QByteArray lines;
+    for (const double x : EyeCentresX)
+        lines += "M " + n(x - EyeRadiusX) + ' ' + n(EyeY) + " A " + n(EyeRadiusX) + ' ' + n(EyeRadiusY)
+                 + " 0 0 1 " + n(x + EyeRadiusX) + ' ' + n(EyeY) + ' ';
+    lines += "M " + n(MouthLeft) + ' ' + n(MouthTop) + " H " + n(MouthRight) + " A "
+             + n((MouthRight - MouthLeft) / 2) + ' ' + n(MouthDepth) + " 0 0 1 " + n(MouthLeft) + ' '
+             + n(MouthTop) + " Z";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">\n"
+           "  <rect width=\"16\" height=\"16\" fill=\"#ff0000\"/>\n"
+           "  <path d=\""
+        + lines + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"" + n(Stroke)
+        + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n"
+          "</svg>\n";
 }
 
 } // namespace appicon

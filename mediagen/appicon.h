@@ -13,4 +13,11 @@ QByteArray ico();
 // The same pixels as PNG, for the desktop's icon theme.
 QByteArray png();
 
+// The same face drawn afresh at a launcher's size (32 to 256 pixels), smooth
+// rather than blown up from the 16 pixels, as PNG.
+QImage drawn(int size);
+QByteArray drawnPng(int size);
+// The face as SVG, for any size.
+QByteArray svg();
+
 } // namespace appicon

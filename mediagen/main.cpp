@@ -54,6 +54,12 @@ int main(int argc, char *argv[])
         {"sprite3.gif", sprites::chick},
         {"AppIcon.ico", appicon::ico},
         {"AppIcon-16.png", appicon::png},
+        {"AppIcon-32.png", [] { return appicon::drawnPng(32); }},
+        {"AppIcon-48.png", [] { return appicon::drawnPng(48); }},
+        {"AppIcon-64.png", [] { return appicon::drawnPng(64); }},
+        {"AppIcon-128.png", [] { return appicon::drawnPng(128); }},
+        {"AppIcon-256.png", [] { return appicon::drawnPng(256); }},
+        {"AppIcon.svg", appicon::svg},
     };
     bool ok = true;
     for (const auto &[name, make] : items) {

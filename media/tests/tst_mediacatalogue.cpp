@@ -141,6 +141,8 @@ private slots:
     void spriteLoopJoinsCleanly();
     void iconStructure();
     void iconPicture();
+    void launcherIcons_data();
+    void launcherIcons();
 };
 
 void TestMediaCatalogue::resources_data()
@@ -376,6 +378,55 @@ void TestMediaCatalogue::iconPicture()
 
     const QImage png(QStringLiteral(XHD_MEDIA_DIR "/AppIcon-16.png"));
     QCOMPARE(png.convertToFormat(QImage::Format_ARGB32), icon);
+}
+
+void TestMediaCatalogue::launcherIcons_data()
+{
+    QTest::addColumn<int>("size");
+    for (const int size : {32, 48, 64, 128, 256})
+        QTest::addRow("%dx%d", size, size) << size;
+}
+
+// The face of the 16-pixel icon drawn for each size: a red field, black marks
+// across the same middle rows, and smooth edges that a blown-up copy of the
+// 16 pixels would not have.
+void TestMediaCatalogue::launcherIcons()
+{
+    QFETCH(int, size);
+    const QString path = QStringLiteral(XHD_MEDIA_DIR "/AppIcon-%1.png").arg(size);
+    const QImage icon = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!icon.isNull(), qPrintable(path));
+    QCOMPARE(icon.size(), QSize(size, size));
+    int red = 0;
+    int dark = 0;
+    int between = 0;
+    QRect marks;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const QRgb p = icon.pixel(x, y);
+            QCOMPARE(qAlpha(p), 255);
+            QCOMPARE(qGreen(p), qBlue(p));
+            if (p == qRgb(0xFF, 0, 0)) {
+                ++red;
+            } else {
+                marks |= QRect(x, y, 1, 1);
+                if (qRed(p) < 0x40)
+                    ++dark;
+                else
+                    ++between;
+            }
+        }
+    }
+    QVERIFY2(red > size * size * 3 / 4, "mostly the red field");
+    QVERIFY2(dark > size * size / 50, "black marks");
+    QVERIFY2(between > 0, "smooth edges, drawn for the size");
+    // The 16-pixel icon marks rows 5 to 11 and columns 2 to 13.
+    const double unit = size / 16.0;
+    QVERIFY2(marks.top() >= 4 * unit && marks.bottom() < 13 * unit,
+             qPrintable(QStringLiteral("rows %1 to %2").arg(marks.top()).arg(marks.bottom())));
+    QVERIFY2(marks.left() >= 1 * unit && marks.right() < 15 * unit,
+             qPrintable(QStringLiteral("columns %1 to %2").arg(marks.left()).arg(marks.right())));
+    QVERIFY(qAbs((marks.left() + marks.right()) / 2.0 - (size - 1) / 2.0) <= unit);
 }
 
 QTEST_GUILESS_MAIN(TestMediaCatalogue)

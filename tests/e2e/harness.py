@@ -293,3 +293,69 @@ MENU_EXIT = ("Down", "Down", "Return")
 MENU_CALENDAR = ("Right", "Return")
 MENU_RELATION = ("Right", "Down", "Right", "Return")
 MENU_AGE = ("Right", "Down", "Right", "Down", "Return")
+
+
+def xprop(wid, *names):
+    """The window's properties as xprop prints them, one per line."""
+    return run("xprop", "-id", str(wid), *names, check=False)
+
+
+def size_changes(window, seconds, command, after=0.1):
+    """Runs `command` `after` seconds into a watch of `seconds` over the
+    window's client size, asked of the X server as fast as it answers, and
+    returns each size seen with the time it was first seen: [(t, w, h)]."""
+    import ctypes
+    import ctypes.util
+
+    class Cookie(ctypes.Structure):
+        _fields_ = [("sequence", ctypes.c_uint)]
+
+    class Geometry(ctypes.Structure):
+        _fields_ = [("response_type", ctypes.c_uint8), ("depth", ctypes.c_uint8),
+                    ("sequence", ctypes.c_uint16), ("length", ctypes.c_uint32),
+                    ("root", ctypes.c_uint32), ("x", ctypes.c_int16), ("y", ctypes.c_int16),
+                    ("width", ctypes.c_uint16), ("height", ctypes.c_uint16),
+                    ("border_width", ctypes.c_uint16)]
+
+    xcb = ctypes.CDLL(ctypes.util.find_library("xcb"))
+    libc = ctypes.CDLL(None)
+    xcb.xcb_connect.restype = ctypes.c_void_p
+    xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+    xcb.xcb_get_geometry.restype = Cookie
+    xcb.xcb_get_geometry.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
+    xcb.xcb_get_geometry_reply.restype = ctypes.POINTER(Geometry)
+    xcb.xcb_get_geometry_reply.argtypes = [ctypes.c_void_p, Cookie, ctypes.c_void_p]
+    xcb.xcb_disconnect.argtypes = [ctypes.c_void_p]
+    libc.free.argtypes = [ctypes.c_void_p]
+
+    connection = xcb.xcb_connect(None, None)
+    seen = []
+    started = None
+    try:
+        t0 = time.monotonic()
+        while time.monotonic() - t0 < seconds:
+            if started is None and time.monotonic() - t0 >= after:
+                started = subprocess.Popen(command)
+            reply = xcb.xcb_get_geometry_reply(connection, xcb.xcb_get_geometry(connection, int(window.wid)),
+                                               None)
+            if not reply:
+                break
+            size = (reply.contents.width, reply.contents.height)
+            libc.free(reply)
+            if not seen or seen[-1][1:] != size:
+                seen.append((time.monotonic() - t0, *size))
+    finally:
+        xcb.xcb_disconnect(connection)
+        if started and started.wait() != 0:
+            raise RuntimeError(f"{' '.join(command)} failed")
+    return seen
+
+
+def time_at_other_sizes(seen, size, until):
+    """How long, in seconds, the sizes in `seen` (size_changes) differ from `size`."""
+    total = 0.0
+    for i, (t, w, hgt) in enumerate(seen):
+        end = seen[i + 1][0] if i + 1 < len(seen) else until
+        if (w, hgt) != tuple(size):
+            total += end - t
+    return total

@@ -11,9 +11,21 @@ def centred(window):
     return abs(x - (sw - w) // 2) <= 1 and abs(y - (sh - hgt) // 2) <= 1
 
 
+def no_caption_but_the_icon(window):
+    """Task bars and switchers read the title from WM_NAME or _NET_WM_NAME: both
+    empty, not the program's name; the icon is AppIcon's 16 x 16."""
+    props = h.xprop(window.wid, "WM_NAME", "_NET_WM_NAME", "_NET_WM_ICON")
+    lines = props.splitlines()
+    h.check(lines[0] in ("WM_NAME(STRING) = ", "WM_NAME(UTF8_STRING) = ", "WM_NAME(COMPOUND_TEXT) = "),
+            f"WM_NAME: {lines[0]!r}")
+    h.check(lines[1] == "_NET_WM_NAME(UTF8_STRING) = ", f"_NET_WM_NAME: {lines[1]!r}")
+    h.check("Icon (16 x 16)" in props, f"no 16 x 16 icon: {props[:200]}")
+
+
 def splash_closes_itself_after_six_seconds(app):
     splash = app.window_sized(427, 327)
     shown = time.monotonic()
+    no_caption_but_the_icon(splash)
     h.check(centred(splash), f"the splash should be centred, frame {splash.frame()}")
     h.wait_until(lambda: not splash.viewable(), 10, what="the splash to close itself")
     elapsed = time.monotonic() - shown
@@ -24,6 +36,7 @@ def splash_closes_itself_after_six_seconds(app):
     h.choose(main, *h.MENU_ABOUT)
     again = app.window_sized(427, 327)
     reopened = time.monotonic()
+    no_caption_but_the_icon(again)
     h.check(centred(again), "the reopened about window should be centred")
     h.wait_until(lambda: not again.viewable(), 10, what="the about window to close itself")
     elapsed = time.monotonic() - reopened

@@ -3,6 +3,7 @@ import sys
 import time
 
 import harness as h
+from test_game import menu_height
 
 RELATION = "神奇测试——你和他的关系"
 AGE = "这是个神奇的测试，马上知道你的年龄，想隐瞒都不行！"
@@ -20,7 +21,30 @@ def open_tool(app, main, walk, caption):
     x, y, w, hgt = window.frame()
     h.check(abs(x - (sw - w) // 2) <= 1 and abs(y - (sh - hgt) // 2) <= 1,
             f"{caption} should be centred, frame {window.frame()}")
+    a_window_of_its_own(window, caption)
     return window
+
+
+def a_window_of_its_own(window, caption):
+    """An ordinary top-level window, so task bars give it a button of its own:
+    not a dialog, transient for no window; modal, and not to be maximised."""
+    props = h.xprop(window.wid, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR", "_NET_WM_STATE",
+                    "_NET_WM_ALLOWED_ACTIONS")
+    kind = props.splitlines()[0]
+    h.check(kind.endswith("= _NET_WM_WINDOW_TYPE_NORMAL"), f"{caption}: {kind}")
+    h.check("WM_TRANSIENT_FOR:  not found." in props, f"{caption} is transient: {props}")
+    h.check("_NET_WM_STATE_MODAL" in props, f"{caption} is not modal: {props}")
+    h.check("MAXIMIZE" not in props.split("_NET_WM_ALLOWED_ACTIONS", 1)[1],
+            f"{caption} may be maximised: {props}")
+
+
+def main_window_unusable(app, main, top):
+    """While a tool is open, a click on the main window's start button does
+    nothing: it would have opened the instructions box."""
+    before = len(app.windows())
+    main.click(326 + 62, top + 37 + 12)
+    time.sleep(0.6)
+    h.check(len(app.windows()) == before, "the main window answered a click while a tool was open")
 
 
 def close_with_esc(app, window):
@@ -31,9 +55,13 @@ def close_with_esc(app, window):
 def tools(app):
     main = app.main_window()
     app.dismiss_splash()
+    h.wait_until(main.maximised, 5, what="maximised")
+    top = menu_height(main)
 
     relation = open_tool(app, main, h.MENU_RELATION, RELATION)
     h.check(relation.frame()[2:] == (380, 250), f"relation frame {relation.frame()}")
+    main_window_unusable(app, main, top)
+    relation.activate()
     verdict = (40, 120, 312, 40)
     h.check(h.Shot(relation).count(verdict, red) == 0, "the verdict starts empty")
     relation.click(268, 36)

@@ -22,6 +22,8 @@ inline void checkFrame(QDialog &window, const QString &caption, QSize outer)
 {
     QCOMPARE(window.windowTitle(), caption);
     const Qt::WindowFlags flags = window.windowFlags();
+    // A window of its own, not a dialog: dialogs lose their task-bar button.
+    QCOMPARE(window.windowType(), Qt::Window);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));

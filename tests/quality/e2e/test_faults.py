@@ -1,8 +1,8 @@
 """Faults of the machine around the real binary: no Chinese font, no soundfont,
 no audio device, a broken synthesizer library, no sound module, no mail
-handler. Each time the program says so in one line on standard error and
-otherwise works in full. A frozen sound server must not keep the program from
-ending.
+handler, no Qt translations. Each time the program says so in one line on
+standard error and otherwise works in full. A frozen sound server must not
+keep the program from ending.
 """
 import os
 import shutil
@@ -236,8 +236,35 @@ def no_mail_handler(scratch):
     return app, scenario
 
 
+def no_qt_translations(scratch):
+    # Qt's translations folder holds nothing: a copy of the program with a
+    # qt.conf beside it that says so (Qt reads one from the program's own
+    # folder) and keeps the plugins where they are. A system in English.
+    plugins = subprocess.run(["qtpaths6", "--query", "QT_INSTALL_PLUGINS"], capture_output=True, text=True,
+                             check=True).stdout.strip()
+    empty = os.path.join(scratch, "translations")
+    os.makedirs(empty)
+    binary = os.path.join(scratch, "xihadou")
+    shutil.copy2(h.BINARY, binary)
+    with open(os.path.join(scratch, "qt.conf"), "w") as f:
+        f.write(f"[Paths]\nPlugins = {plugins}\nTranslations = {empty}\n")
+    app = FaultyApp(env={"LANG": "C.UTF-8"}, unset=("LANGUAGE", "LC_ALL", "LC_MESSAGES"), binary=binary)
+
+    def scenario():
+        main = app.main_window()
+        app.dismiss_splash()
+        play_a_round(app, main)
+        h.choose(main, *h.MENU_CALENDAR)
+        calendar = app.window_named("万年历")
+        calendar.key("Escape")
+        h.wait_until(lambda: not calendar.viewable(), 3, what="Esc to close the calendar")
+        says_once(ends_with_esc(app, main), "xhd.locale: Qt's Chinese translations (qtbase_zh_CN.qm)")
+    return app, scenario
+
+
 SCENARIOS = {f.__name__: f for f in (no_chinese_font, no_soundfont, no_audio_device, broken_synth_library,
-                                      no_sound_module, frozen_sound_server, no_mail_handler)}
+                                      no_sound_module, frozen_sound_server, no_mail_handler,
+                                      no_qt_translations)}
 
 
 def run(name):
