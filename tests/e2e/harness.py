@@ -79,7 +79,12 @@ class Window:
         return "_NET_WM_STATE_MAXIMIZED_VERT" in s and "_NET_WM_STATE_MAXIMIZED_HORZ" in s
 
     def activate(self):
-        run("xdotool", "windowactivate", "--sync", self.wid, check=False)
+        # --sync waits for ever when the window manager activates another
+        # window instead, such as a modal box that has just come up over it.
+        try:
+            subprocess.run(["xdotool", "windowactivate", "--sync", self.wid], capture_output=True, timeout=2)
+        except subprocess.TimeoutExpired:
+            pass
         time.sleep(0.1)
 
     def key(self, *keys):

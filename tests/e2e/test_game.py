@@ -155,7 +155,7 @@ def help_button(app):
             offer.key("Return")
             time.sleep(0.2)
         return not offer.viewable()
-    h.wait_until(offer_closed, 5, what="the offer box to close")
+    h.wait_until(offer_closed, 10, what="the offer box to close")
 
     # 按钮3 now stands at 3,37; with Alt alone held it does not run away.
     # The sped-up taunts and real hints may put a box in the way of the click
