@@ -133,7 +133,7 @@ void GameArea::ownPicture()
     const QByteArray bytes = picturefile::read(fileName);
     ui->图片框1->setPicture(bytes);
     if (!ui->图片框1->hasImage() && !bytes.isEmpty())
-        qCWarning(lcGame, "picture %s is no GIF, JPEG or BMP image", qUtf8Printable(fileName));
+        qCWarning(lcGame, "picture %s is no GIF, JPEG or BMP image", gamelog::printableName(fileName).constData());
 }
 
 void GameArea::windowColour()
