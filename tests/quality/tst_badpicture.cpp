@@ -4,7 +4,7 @@
 #include "game/spritebox.h"
 #include "game/tests/gamefixture.h"
 #include "media/catalogue.h"
-#include "tests/quality/testgifs.h"
+#include "tests/quality/testpictures.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -123,36 +123,6 @@ constexpr qint64 MemoryAllowance = 512 * MiB;
 constexpr qint64 MemoryAllowance = 64 * MiB;
 #endif
 
-// A photo-sized JPEG: smooth colour bands with a little texture, as a photo
-// compresses (about 1 MB at 4000 x 3000).
-QByteArray photoJpeg(QSize size)
-{
-    QImage photo(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x / 16) & 255, (y / 12) & 255, (x ^ y) & 31);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    photo.save(&buffer, "JPG", 85);
-    return bytes;
-}
-
-// The two GIFs of the bug report. The first: a 5800 x 5700 screen with one
-// looping 1 x 1 frame, 68 bytes. The second: 30 frames filling a 5600 x 5600
-// screen, about 654 KB.
-QByteArray hugeScreenGif()
-{
-    return testgifs::gif({5800, 5700}, {{QRect(0, 0, 1, 1), 1}}, 0);
-}
-
-QByteArray hugeFramesGif()
-{
-    return testgifs::fullFrames({5600, 5600}, 30, 10);
-}
-
 void moveOver(QWidget *widget)
 {
     const QPointF local(5, 5);
@@ -176,6 +146,7 @@ bool showsSomething(const GameFixture &game, const QWidget *sprite)
                 return true;
     return false;
 }
+
 
 } // namespace
 
@@ -275,11 +246,11 @@ void tst_BadPicture::initTestCase()
     QVERIFY(write(QStringLiteral("header-cut.jpg"), jpg.left(100)));
     QVERIFY(write(QStringLiteral("cut-in-scan.jpg"), jpg.left(jpg.size() * 2 / 3)));
     QVERIFY(write(QStringLiteral("huge-header.gif"), hugeHeaderGif()));
-    QVERIFY(write(QStringLiteral("huge-screen.gif"), hugeScreenGif()));
-    QVERIFY(write(QStringLiteral("huge-frames.gif"), hugeFramesGif()));
+    QVERIFY(write(QStringLiteral("huge-screen.gif"), testpictures::hugeScreenGif()));
+    QVERIFY(write(QStringLiteral("huge-frames.gif"), testpictures::hugeFramesGif()));
     // Each frame within the bound for an animation, but 65 of them.
-    QVERIFY(write(QStringLiteral("long-large.gif"), testgifs::fullFrames({2048, 2048}, 65, 10)));
-    QVERIFY(write(QStringLiteral("photo.jpg"), photoJpeg({4000, 3000})));
+    QVERIFY(write(QStringLiteral("long-large.gif"), testpictures::fullFrames({2048, 2048}, 65, 10)));
+    QVERIFY(write(QStringLiteral("photo.jpg"), testpictures::photoJpeg({4000, 3000})));
     QVERIFY(QDir(m_scratch.path()).mkdir(QStringLiteral("folder.gif")));
     // Sparse: it takes no room on disk, and must not be read into memory.
     QFile big(path(QStringLiteral("big.bmp")));
@@ -379,12 +350,12 @@ void tst_BadPicture::ownPicture()
 // sizes they claim are never allocated, no frame of them is decoded.
 void tst_BadPicture::reportedGifsAreSmall()
 {
-    QCOMPARE(hugeScreenGif().size(), 68);
-    const QByteArray frames = hugeFramesGif();
+    QCOMPARE(testpictures::hugeScreenGif().size(), 68);
+    const QByteArray frames = testpictures::hugeFramesGif();
     QVERIFY2(frames.size() > 600 * 1000 && frames.size() < 700 * 1000, QByteArray::number(frames.size()));
     // The same bytes decode, given the memory: they are pictures, not garbage.
     QBuffer buffer;
-    buffer.setData(testgifs::fullFrames({560, 560}, 3, 10));
+    buffer.setData(testpictures::fullFrames({560, 560}, 3, 10));
     QImageReader reader(&buffer);
     QCOMPARE(reader.imageCount(), 3);
     QCOMPARE(reader.read().pixelColor(559, 559), QColor(Qt::red));
@@ -395,7 +366,7 @@ void tst_BadPicture::reportedGifsAreSmall()
 // and plays all its frames, each colour in turn.
 void tst_BadPicture::largeAnimationPlays()
 {
-    QVERIFY(write(QStringLiteral("large.gif"), testgifs::fullFrames({1600, 1200}, 4, 5)));
+    QVERIFY(write(QStringLiteral("large.gif"), testpictures::fullFrames({1600, 1200}, 4, 5)));
     GameFixture game;
     QVERIFY(QTest::qWaitForWindowExposed(&game.window));
     auto *sprite = game.control<SpriteBox>("图片框1");
@@ -417,12 +388,12 @@ void tst_BadPicture::loopCounts_data()
     QTest::addColumn<int>("frames");
     QTest::addColumn<int>("passes"); // 0: forever
 
-    const QList<testgifs::Frame> three{{QRect(0, 0, 8, 8), 1}, {QRect(0, 0, 8, 8), 2}, {QRect(0, 0, 8, 8), 3}};
+    const QList<testpictures::Frame> three{{QRect(0, 0, 8, 8), 1}, {QRect(0, 0, 8, 8), 2}, {QRect(0, 0, 8, 8), 3}};
     QTest::newRow("third sprite: 1000 loops") << media::bytes(media::Sprite3) << 12 << 1001;
     QTest::newRow("first sprite: forever") << media::bytes(media::Sprite1) << 14 << 0;
     QTest::newRow("second sprite: forever") << media::bytes(media::Sprite2) << 5 << 0;
-    QTest::newRow("no loop block: one pass") << testgifs::gif({8, 8}, three, 5, -1) << 3 << 1;
-    QTest::newRow("loop count 2") << testgifs::gif({8, 8}, three, 5, 2) << 3 << 3;
+    QTest::newRow("no loop block: one pass") << testpictures::gif({8, 8}, three, 5, -1) << 3 << 1;
+    QTest::newRow("loop count 2") << testpictures::gif({8, 8}, three, 5, 2) << 3 << 3;
 }
 
 // Passes as the toolkit's own player counts them: the first, then as many as

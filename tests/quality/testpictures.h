@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QRect>
 
 #include <algorithm>
 #include <cstdint>
 
-// GIFs written byte by byte, so a test can make a picture whose size and
-// frames cost what it wants without a large image in memory: every frame is
-// one colour, and its data is what giflib's encoder writes for that.
-namespace testgifs {
+// Pictures for the bad-picture tests. GIFs are written byte by byte, so a
+// test can make a picture whose size and frames cost what it wants without a
+// large image in memory: every frame is one colour, and its data is what
+// giflib's encoder writes for that.
+namespace testpictures {
 
 // LZW data (code size 2) for `pixels` pixels of colour index `colour`: each
 // code stands for one pixel more than the one before, until the table is
@@ -121,4 +124,34 @@ inline QByteArray fullFrames(QSize size, int count, int delay, int loops = 0)
     return gif(size, frames, delay, loops);
 }
 
-} // namespace testgifs
+// The two GIFs of the bug report. The first: a 5800 x 5700 screen with one
+// looping 1 x 1 frame, 68 bytes. The second: 30 frames filling a 5600 x 5600
+// screen, about 654 KB.
+inline QByteArray hugeScreenGif()
+{
+    return gif({5800, 5700}, {{QRect(0, 0, 1, 1), 1}}, 0);
+}
+
+inline QByteArray hugeFramesGif()
+{
+    return fullFrames({5600, 5600}, 30, 10);
+}
+
+// A photo-sized JPEG: smooth colour bands with a little texture, as a photo
+// compresses (about 1 MB at 4000 x 3000).
+inline QByteArray photoJpeg(QSize size)
+{
+    QImage photo(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x / 16) & 255, (y / 12) & 255, (x ^ y) & 31);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPG", 85);
+    return bytes;
+}
+
+} // namespace testpictures
