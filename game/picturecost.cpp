@@ -117,9 +117,9 @@ bool affordable(const Measure &picture, QSize shown)
     const qint64 canvas = pixels(picture.canvas);
     if (!picture.fullSize)
         return canvas <= MaxScaledSource;
-    if (!picture.animated())
+    if (!picture.animated() && picture.format != "gif")
         return canvas <= MaxCanvas;
-    return canvas <= MaxAnimationCanvas && picture.frames <= maxFrames(picture, shown);
+    return canvas <= MaxLayeredCanvas && picture.frames <= maxFrames(picture, shown);
 }
 
 QString describe(const Measure &picture)

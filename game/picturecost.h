@@ -21,10 +21,13 @@ struct Measure
     bool animated() const { return frames != 1; }
 };
 
-// Pixels of one frame decoded at full size: 64 MiB at 32 bits, e.g. 4096 x 4096.
+// Pixels of a still picture decoded once at full size: 64 MiB at 32 bits,
+// e.g. 4096 x 4096 or a 4000 x 3000 BMP.
 inline constexpr qint64 MaxCanvas = qint64(1) << 24;
-// The same for a frame of an animation, decoded again for each frame: 16 MiB.
-inline constexpr qint64 MaxAnimationCanvas = qint64(1) << 22;
+// Pixels of a GIF's canvas, and of any animation's frames: the GIF decoder
+// keeps its canvas beside each frame it hands out, and every frame is decoded
+// at full size. 2048 x 2048 costs 32 MiB and a fraction of a second a frame.
+inline constexpr qint64 MaxLayeredCanvas = qint64(1) << 22;
 // Pixels of a picture that is decoded scaled down (baseline JPEG, 1/8 per side).
 inline constexpr qint64 MaxScaledSource = qint64(1) << 26;
 // Full-size pixels of one pass through an animation; it is decoded once.
