@@ -115,10 +115,10 @@ bool resetPeak()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-// The sanitizers keep freed memory aside for a while to catch late uses, so
-// under them a row may look a few hundred MiB dearer than it is.
+// The address sanitizer keeps freed memory aside, up to 256 MiB, to catch
+// late uses, so under it a row may look that much dearer than it is.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 MemoryAllowance = 512 * MiB;
+constexpr qint64 MemoryAllowance = (64 + 256) * MiB;
 #else
 constexpr qint64 MemoryAllowance = 64 * MiB;
 #endif
