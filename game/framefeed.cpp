@@ -1,5 +1,7 @@
 #include "game/framefeed.h"
 
+#include "game/spritedecoder.h"
+
 #include <QMutexLocker>
 #include <QThreadPool>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/spritedecoder.h"
+#include "game/spriteframe.h"
 
 #include <QByteArray>
 #include <QList>

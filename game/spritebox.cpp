@@ -3,15 +3,28 @@
 #include "game/framefeed.h"
 #include "game/picturecost.h"
 #include "game/rules.h"
+#include "game/spritedecoder.h"
 
+#include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
 // How soon to look again for a frame the decoder has not delivered yet.
 constexpr int FrameWaitMs = 20;
+// Frames due this close together change in the same turn of the event loop.
+constexpr int TogetherMs = 2;
+
+// Every box of the program, to change frames that fall due together at once.
+QList<SpriteBox *> &liveBoxes()
+{
+    static QList<SpriteBox *> boxes;
+    return boxes;
+}
 
 } // namespace
 
@@ -21,11 +34,14 @@ SpriteBox::SpriteBox(QWidget *parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &SpriteBox::nextFrame);
+    m_timer->setTimerType(Qt::PreciseTimer); // on the shared clock, see schedule()
+    connect(m_timer, &QTimer::timeout, this, &SpriteBox::nextFrames);
+    liveBoxes().append(this);
 }
 
 SpriteBox::~SpriteBox()
 {
+    liveBoxes().removeOne(this);
     stopFeed();
 }
 
@@ -96,7 +112,32 @@ void SpriteBox::play()
     if (m_allFrames && m_frames.size() == 1)
         return;
     if (!m_timer->isActive())
-        m_timer->start(m_frames.at(m_current).delayMs);
+        schedule(m_frames.at(m_current).delayMs, true);
+}
+
+// Frames change on one clock for every box: a frame is due when the one
+// before it was, plus its delay, and an animation starts on a multiple of its
+// first delay. The built-in delays are all multiples of 100 ms, so the three
+// sprites fall due together; nextFrames() changes them in one turn of the
+// event loop, and the window is drawn and sent to the display once.
+void SpriteBox::schedule(int delayMs, bool start)
+{
+    const qint64 now = QDeadlineTimer::current(Qt::PreciseTimer).deadline();
+    if (start || m_due + delayMs < now) // starting, or fallen a whole frame behind
+        m_due = (now / delayMs + 1) * delayMs;
+    else
+        m_due += delayMs;
+    m_timer->start(int(std::max<qint64>(0, m_due - now)));
+}
+
+void SpriteBox::nextFrames()
+{
+    nextFrame();
+    const qint64 now = QDeadlineTimer::current(Qt::PreciseTimer).deadline();
+    for (SpriteBox *box : liveBoxes()) {
+        if (box != this && box->m_timer->isActive() && box->m_due <= now + TogetherMs)
+            box->nextFrame();
+    }
 }
 
 void SpriteBox::nextFrame()
@@ -113,6 +154,7 @@ void SpriteBox::nextFrame()
     if (m_current + 1 < m_frames.size()) {
         ++m_current;
     } else if (!m_allFrames) {
+        m_due += FrameWaitMs;
         m_timer->start(FrameWaitMs);
         return;
     } else if (m_frames.size() == 1) {
@@ -128,7 +170,7 @@ void SpriteBox::nextFrame()
         m_current = 0;
     }
     update();
-    m_timer->start(m_frames.at(m_current).delayMs);
+    schedule(m_frames.at(m_current).delayMs, false);
 }
 
 void SpriteBox::stopFeed()

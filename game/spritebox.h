@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/spritedecoder.h"
+#include "game/spriteframe.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,7 +52,9 @@ protected:
 private:
     QSize shownSize(QSize canvas) const;
     void play();
+    void nextFrames();
     void nextFrame();
+    void schedule(int delayMs, bool start);
     void stopFeed();
 
     QByteArray m_bytes;
@@ -66,6 +68,7 @@ private:
     mutable bool m_allFrames = true;
     std::shared_ptr<FrameFeed> m_feed;
     qsizetype m_current = 0;
+    qint64 m_due = 0; // when the frame shown ends, in ms of the monotonic clock
     int m_passes = 0;
     // A GIF whose loop count has run out stays on its last frame.
     bool m_playedOut = false;

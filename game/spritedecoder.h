@@ -1,17 +1,11 @@
 #pragma once
 
+#include "game/spriteframe.h"
+
 #include <QBuffer>
-#include <QImage>
 #include <QImageReader>
 
 #include <optional>
-
-// One frame as the box shows it, with how long it stays.
-struct SpriteFrame
-{
-    QImage image;
-    int delayMs = 0;
-};
 
 // Reads a picture's frames one after the other, each scaled to the size the
 // box shows it at, so that only the decoder's own canvas is ever full size.
