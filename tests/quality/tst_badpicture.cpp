@@ -214,6 +214,8 @@ private slots:
     void loopCounts();
     void fileSwappedForPipe();
     void nameFlipsBetweenFileAndPipe();
+    void namesEscaped_data();
+    void namesEscaped();
 
 private:
     QString path(const QString &name) const { return QDir(m_scratch.path()).filePath(name); }
@@ -491,6 +493,41 @@ void tst_BadPicture::nameFlipsBetweenFileAndPipe()
     QVERIFY2(slowest < PipeWriter::FirstAfterMs / 3, qPrintable(QStringLiteral("a read took %1 ms").arg(slowest)));
     QCOMPARE(whole + nothing, 3000);
     QVERIFY(whole > 0 && nothing > 0);
+}
+
+void tst_BadPicture::namesEscaped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("escape sequence") << QStringLiteral("\x1b[2J\x1b[31mred.gif") << QStringLiteral("\\x1b[2J\\x1b[31mred.gif");
+    QTest::newRow("line break") << QStringLiteral("two\nlines.gif") << QStringLiteral("two\\nlines.gif");
+    QTest::newRow("carriage return") << QStringLiteral("over\rwritten.gif") << QStringLiteral("over\\rwritten.gif");
+    QTest::newRow("direction override") << QStringLiteral("\u202Efig.exe") << QStringLiteral("\\u202efig.exe");
+    QTest::newRow("backslash") << QStringLiteral("a\\x1b.gif") << QStringLiteral("a\\\\x1b.gif");
+    QTest::newRow("Chinese") << QStringLiteral("图片.gif") << QStringLiteral("图片.gif");
+}
+
+// The chosen name reaches standard error with its control characters written
+// out, so it cannot clear the terminal or pass for a line of its own.
+void tst_BadPicture::namesEscaped()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { said.append(message); });
+    GameFixture game;
+    game.services.fileNames << path(name); // missing: the warning names it
+    game.area->ownPicture();
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(QLatin1Char('/') + written), qPrintable(said.first()));
+    for (const QChar c : said.first())
+        QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format, qPrintable(said.first()));
 }
 
 QTEST_MAIN(tst_BadPicture)
