@@ -27,6 +27,8 @@ SF2_LINK = "/usr/share/sounds/sf2/default-GM.sf2"
 SOUNDFONTS = (("TimGM6mb", "/usr/share/sounds/sf2/TimGM6mb.sf2"),
               ("FluidR3_GM", "/usr/share/sounds/sf2/FluidR3_GM.sf2"))
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+# The idle row with nothing but the sprites: the last seconds of each idle run.
+QUIET_SECONDS = 20
 
 
 def log(*args):
@@ -374,14 +376,16 @@ class Bench:
         kinds = ("three", "none", "baseline")
         whole = {k: [] for k in kinds}
         late = {k: [] for k in kinds}
+        quiet = {k: [] for k in kinds}
         starts = {k: [] for k in kinds}
         threads = {"three": [], "none": []}
         loads = [load_average()]
         for i in range(runs):
             for k in kinds[i % 3:] + kinds[:i % 3]:
-                share, late_share, per_thread, start = self.idle_run(k, seconds)
+                share, late_share, quiet_share, per_thread, start = self.idle_run(k, seconds)
                 whole[k].append(share)
                 late[k].append(late_share)
+                quiet[k].append(quiet_share)
                 starts[k].append(start)
                 if k in threads:
                     threads[k].append(per_thread)
@@ -401,6 +405,17 @@ class Bench:
                                   f"{p:.2f} ({min(v):.2f}–{max(v):.2f})",
                                   f"{b:.2f} ({min(braw):.2f}–{max(braw):.2f})",
                                   f"+{p - b:.2f} points", target, "yes" if met(p, b) else "NO", count))
+            if k == "three":
+                # The sprites alone: the start music and its audio device long gone.
+                v, braw = quiet[k], quiet["baseline"]
+                p, b = statistics.median(v), statistics.median(braw)
+                self.rows.append((f"Idle: CPU over the last {QUIET_SECONDS} s of those, {label}, nothing else "
+                                  f"happening (% of one core, median)",
+                                  f"{p:.2f} ({min(v):.2f}–{max(v):.2f})", f"{b:.2f} ({min(braw):.2f}–{max(braw):.2f})",
+                                  f"+{p - b:.2f} points", "≤ 0.5%", "yes" if p <= 0.5 else "NO", count))
+                if seconds - QUIET_SECONDS < 35:
+                    self.notes.append(f"Idle: with --idle-seconds {seconds} the last {QUIET_SECONDS} s start "
+                                      "before the start music and its audio device are surely over.")
             totals = {}
             for per in threads[k]:
                 for name, cpu in per.items():
@@ -428,15 +443,21 @@ class Bench:
             start = app.since_start()
             before_threads = thread_cpu(app.pid)
             c0, t0 = cpu_seconds(stat), time.monotonic()
-            time.sleep(seconds - seconds // 2)
-            cm, tm = cpu_seconds(stat), time.monotonic()
-            time.sleep(seconds // 2)
+            # Marks at the second half and at the last QUIET_SECONDS, in time order.
+            marks = {}
+            for at in sorted({seconds - seconds // 2, max(0, seconds - QUIET_SECONDS)}):
+                time.sleep(max(0.0, t0 + at - time.monotonic()))
+                marks[at] = (cpu_seconds(stat), time.monotonic())
+            time.sleep(max(0.0, t0 + seconds - time.monotonic()))
             c1, t1 = cpu_seconds(stat), time.monotonic()
+            cm, tm = marks[seconds - seconds // 2]
+            cq, tq = marks[max(0, seconds - QUIET_SECONDS)]
             after_threads = thread_cpu(app.pid)
             per = {n: after_threads[n] - before_threads.get(n, 0.0) for n in after_threads}
             # Threads that ended within the window still count in the process total.
             per["(threads that ended)"] = max(0.0, (c1 - c0) - sum(per.values()))
-            return 100.0 * (c1 - c0) / (t1 - t0), 100.0 * (c1 - cm) / (t1 - tm), per, start
+            return (100.0 * (c1 - c0) / (t1 - t0), 100.0 * (c1 - cm) / (t1 - tm), 100.0 * (c1 - cq) / (t1 - tq),
+                    per, start)
         finally:
             app.stop()
 

@@ -1,3 +1,15 @@
+# What every test process gets in its environment. Under XHD_SANITIZE the
+# sanitizers stop at the first error, and the leak checker runs at exit with
+# the suppressions for what third-party libraries keep until then; our own
+# leaks are fixed, never suppressed.
+set(XHD_TEST_ENVIRONMENT "")
+if(XHD_SANITIZE)
+    list(APPEND XHD_TEST_ENVIRONMENT
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1"
+        "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt:print_suppressions=0"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
+
 # Registers one Qt Test unit test: builds it from SOURCES, links LINKS and
 # Qt6::Test, and runs it under LABEL ("unit" unless given) on the offscreen
 # platform. DEFINES are private compile definitions of the test.
@@ -17,5 +29,6 @@ function(xhd_add_unit_test name)
         target_compile_definitions(${name} PRIVATE ${arg_DEFINES})
     endif()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS ${arg_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(environment QT_QPA_PLATFORM=offscreen ${XHD_TEST_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES LABELS ${arg_LABEL} ENVIRONMENT "${environment}")
 endfunction()

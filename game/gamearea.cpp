@@ -3,6 +3,7 @@
 
 #include "base/services.h"
 #include "game/gamelog.h"
+#include "game/picturecost.h"
 #include "game/picturefile.h"
 #include "game/rules.h"
 #include "media/catalogue.h"
@@ -132,8 +133,18 @@ void GameArea::ownPicture()
         this, QStringLiteral("JPG文件(*.jpg);;GIF文件(*.gif);;BMP文件(*.bmp)"));
     const QByteArray bytes = picturefile::read(fileName);
     ui->图片框1->setPicture(bytes);
-    if (!ui->图片框1->hasImage() && !bytes.isEmpty())
-        qCWarning(lcGame, "picture %s is no GIF, JPEG or BMP image", qUtf8Printable(fileName));
+    switch (ui->图片框1->content()) {
+    case SpriteBox::Content::NoImage:
+        qCWarning(lcGame, "picture %s is no GIF, JPEG or BMP image", gamelog::printableName(fileName).constData());
+        break;
+    case SpriteBox::Content::TooLarge:
+        qCWarning(lcGame, "picture %s is too large to show (%s)", gamelog::printableName(fileName).constData(),
+                  qUtf8Printable(picturecost::describe(*picturecost::measure(bytes))));
+        break;
+    case SpriteBox::Content::Empty:
+    case SpriteBox::Content::Image:
+        break;
+    }
 }
 
 void GameArea::windowColour()

@@ -10,8 +10,9 @@ namespace picturefile {
 inline constexpr qint64 MaxBytes = qint64(256) * 1024 * 1024;
 
 // The whole file as bytes; no bytes for an empty name, a file that is not a
-// regular file, cannot be read or is larger than MaxBytes. Never blocks on a
-// pipe or a device.
+// regular file, cannot be read or is larger than MaxBytes. The file is opened
+// without waiting and then looked at, so a name swapped for a pipe or a
+// device after the dialog closed never blocks.
 QByteArray read(const QString &fileName);
 
 } // namespace picturefile

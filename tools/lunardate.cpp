@@ -31,8 +31,9 @@ struct LunarLibrary
     decltype(&lunar_date_set_solar_date) setSolarDate = nullptr;
     decltype(&lunar_date_strftime) format = nullptr;
     decltype(&lunar_date_error_quark) errorQuark = nullptr;
+    decltype(&g_object_unref) unref = nullptr;
 
-    bool ok() const { return newDate && freeDate && setSolarDate && format && errorQuark; }
+    bool ok() const { return newDate && freeDate && setSolarDate && format && errorQuark && unref; }
 
     static const LunarLibrary &get()
     {
@@ -50,6 +51,8 @@ private:
         l.setSolarDate = reinterpret_cast<decltype(l.setSolarDate)>(file.resolve("lunar_date_set_solar_date"));
         l.format = reinterpret_cast<decltype(l.format)>(file.resolve("lunar_date_strftime"));
         l.errorQuark = reinterpret_cast<decltype(l.errorQuark)>(file.resolve("lunar_date_error_quark"));
+        // GObject comes with the library, so it is looked up there too.
+        l.unref = reinterpret_cast<decltype(l.unref)>(file.resolve("g_object_unref"));
         if (!l.ok())
             qCWarning(lcLunarDate, "the lunar-date library cannot be loaded (%s); the calendar shows "
                                    "Gregorian dates only", qUtf8Printable(file.errorString()));
@@ -57,9 +60,17 @@ private:
     }
 };
 
+// lunar_date_free() (3.0.1) frees the date's fields but leaves the object
+// itself, 1,776 bytes a date; the object goes with the last reference. Its
+// finalizer is GObject's own and touches none of the freed fields.
 struct LunarDateDeleter
 {
-    void operator()(LunarDate *date) const { LunarLibrary::get().freeDate(date); }
+    void operator()(LunarDate *date) const
+    {
+        const LunarLibrary &library = LunarLibrary::get();
+        library.freeDate(date);
+        library.unref(date);
+    }
 };
 
 struct GFreeDeleter

@@ -1,8 +1,10 @@
 #include "base/convert.h"
 #include "base/fonts.h"
+#include "game/picturefile.h"
 #include "game/spritebox.h"
 #include "game/tests/gamefixture.h"
 #include "media/catalogue.h"
+#include "tests/quality/testpictures.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -12,10 +14,25 @@
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QMainWindow>
+#include <QLoggingCategory>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,16 +95,33 @@ QByteArray noisyJpeg()
     return bytes;
 }
 
-// Highest resident memory of this process so far.
-qint64 peakResidentBytes()
+// Resident memory of this process: now, or its highest since resetPeak().
+qint64 residentBytes(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
         return -1;
-    const QRegularExpression hwm(QStringLiteral("^VmHWM:\\s+(\\d+) kB"), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = hwm.match(QString::fromLatin1(status.readAll()));
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(QString::fromLatin1(status.readAll()));
     return m.hasMatch() ? m.captured(1).toLongLong() * 1024 : -1;
 }
+
+// Lets the high-water mark start again from what is resident now, so what the
+// test itself once made (a photo to write) does not hide what a row costs.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The address sanitizer keeps freed memory aside, up to 256 MiB, to catch
+// late uses, so under it a row may look that much dearer than it is.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 MemoryAllowance = (64 + 256) * MiB;
+#else
+constexpr qint64 MemoryAllowance = 64 * MiB;
+#endif
 
 void moveOver(QWidget *widget)
 {
@@ -113,7 +147,56 @@ bool showsSomething(const GameFixture &game, const QWidget *sprite)
     return false;
 }
 
+
 } // namespace
+
+// The file dialog of FakeServices, with something done to the chosen file
+// after the dialog has closed and before the game reads it.
+class ChangingServices : public FakeServices
+{
+public:
+    QString openFileName(QWidget *parent, const QString &filter) override
+    {
+        const QString name = FakeServices::openFileName(parent, filter);
+        if (afterDialog)
+            afterDialog(name);
+        return name;
+    }
+
+    std::function<void(const QString &)> afterDialog;
+};
+
+// After a while opens `path` for writing now and then, so that a reader
+// blocked on a pipe there gets its writer and the test ends in a failure, a
+// read that took seconds, rather than a hang.
+class PipeWriter
+{
+public:
+    static constexpr int FirstAfterMs = 3000;
+
+    explicit PipeWriter(const QString &path)
+        : m_thread([this, name = QFile::encodeName(path)] {
+              for (int waited = 0; waited < FirstAfterMs && !m_stop; waited += 10)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              while (!m_stop) {
+                  const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0)
+                      ::close(fd);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          })
+    {
+    }
+    ~PipeWriter()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic_bool m_stop = false;
+    std::thread m_thread;
+};
 
 // The player's own picture for the first sprite, from whatever file the
 // dialog names: the program gives a defined result and keeps working.
@@ -125,6 +208,14 @@ private slots:
     void initTestCase();
     void ownPicture_data();
     void ownPicture();
+    void reportedGifsAreSmall();
+    void largeAnimationPlays();
+    void loopCounts_data();
+    void loopCounts();
+    void fileSwappedForPipe();
+    void nameFlipsBetweenFileAndPipe();
+    void namesEscaped_data();
+    void namesEscaped();
 
 private:
     QString path(const QString &name) const { return QDir(m_scratch.path()).filePath(name); }
@@ -157,6 +248,11 @@ void tst_BadPicture::initTestCase()
     QVERIFY(write(QStringLiteral("header-cut.jpg"), jpg.left(100)));
     QVERIFY(write(QStringLiteral("cut-in-scan.jpg"), jpg.left(jpg.size() * 2 / 3)));
     QVERIFY(write(QStringLiteral("huge-header.gif"), hugeHeaderGif()));
+    QVERIFY(write(QStringLiteral("huge-screen.gif"), testpictures::hugeScreenGif()));
+    QVERIFY(write(QStringLiteral("huge-frames.gif"), testpictures::hugeFramesGif()));
+    // Each frame within the bound for an animation, but 65 of them.
+    QVERIFY(write(QStringLiteral("long-large.gif"), testpictures::fullFrames({2048, 2048}, 65, 10)));
+    QVERIFY(write(QStringLiteral("photo.jpg"), testpictures::photoJpeg({4000, 3000})));
     QVERIFY(QDir(m_scratch.path()).mkdir(QStringLiteral("folder.gif")));
     // Sparse: it takes no room on disk, and must not be read into memory.
     QFile big(path(QStringLiteral("big.bmp")));
@@ -179,12 +275,23 @@ void tst_BadPicture::ownPicture_data()
     QTest::newRow("text file") << "notes.jpg" << false << noImage;
     QTest::newRow("GIF cut before its first frame's data") << "header-only.gif" << false << noImage;
     QTest::newRow("JPEG cut inside its header") << "header-cut.jpg" << false << noImage;
-    QTest::newRow("GIF claiming 65535 x 65535") << "huge-header.gif" << false << noImage;
     QTest::newRow("300 MiB file") << "big.bmp" << false
                                   << QStringLiteral("is larger than 268435456 bytes");
+    // Pictures that would cost hundreds of MiB, or seconds of a core for each
+    // pass, show as nothing at all.
+    QTest::newRow("GIF claiming 65535 x 65535")
+        << "huge-header.gif" << false << QStringLiteral("is too large to show (65535 x 65535 pixels, 1 frame)");
+    QTest::newRow("68-byte GIF with a 5800 x 5700 screen")
+        << "huge-screen.gif" << false << QStringLiteral("is too large to show (5800 x 5700 pixels, 1 frame)");
+    QTest::newRow("GIF of 30 frames of 5600 x 5600")
+        << "huge-frames.gif" << false << QStringLiteral("is too large to show (5600 x 5600 pixels, 30 frames)");
+    QTest::newRow("GIF of 65 frames of 2048 x 2048")
+        << "long-large.gif" << false << QStringLiteral("is too large to show (2048 x 2048 pixels, 65 frames)");
     // Cut later, what arrived is a picture: its top part shows, as in a browser.
     QTest::newRow("GIF cut inside its first frame") << "cut-in-frame.gif" << true << QString();
     QTest::newRow("JPEG cut inside its scan") << "cut-in-scan.jpg" << true << QString();
+    // A photo is decoded at the size the box shows it.
+    QTest::newRow("4000 x 3000 JPEG photo") << "photo.jpg" << true << QString();
 }
 
 // After any of these the first sprite still shows when ticked, runs away and
@@ -200,7 +307,8 @@ void tst_BadPicture::ownPicture()
     auto *sprite = game.control<SpriteBox>("图片框1");
     auto *zx = game.control<QCheckBox>("zx");
     QVERIFY(sprite && zx);
-    const qint64 peakBefore = peakResidentBytes();
+    QVERIFY(resetPeak());
+    const qint64 before = residentBytes("VmRSS");
 
     game.services.fileNames << (file.isEmpty() ? QString() : path(file));
     if (!warning.isEmpty())
@@ -213,7 +321,7 @@ void tst_BadPicture::ownPicture()
     if (image) {
         QTRY_VERIFY(showsSomething(game, sprite));
     } else {
-        QTest::qWait(100); // time for a movie to show a frame, were there one
+        QTest::qWait(100); // time for a frame to show, were there one
         QVERIFY(!showsSomething(game, sprite));
     }
 
@@ -224,12 +332,13 @@ void tst_BadPicture::ownPicture()
     QCOMPARE(game.services.boxes.size(), 1);
     QCOMPARE(game.services.boxes.first().title, QStringLiteral("我认输，你成功了！！！"));
 
-    // Nothing here may cost more than a few MiB: no file read whole, no
-    // picture decoded at the size its header claims.
-    const qint64 peakAfter = peakResidentBytes();
-    QVERIFY(peakBefore > 0);
-    QVERIFY2(peakAfter - peakBefore < 64 * MiB,
-             qPrintable(QStringLiteral("peak memory grew by %1 MiB").arg((peakAfter - peakBefore) / MiB)));
+    // Nothing here may cost more than a few tens of MiB: no file read whole,
+    // no picture decoded at the size its header claims.
+    QThreadPool::globalInstance()->waitForDone();
+    const qint64 peak = residentBytes("VmHWM");
+    QVERIFY(before > 0 && peak > 0);
+    QVERIFY2(peak - before < MemoryAllowance,
+             qPrintable(QStringLiteral("peak memory grew by %1 MiB").arg((peak - before) / MiB)));
 
     game.services.fileNames << path(QStringLiteral("valid.gif"));
     QTest::mouseClick(zx, Qt::LeftButton);
@@ -237,6 +346,188 @@ void tst_BadPicture::ownPicture()
     QTRY_VERIFY(middleOf(game, sprite) != Pink);
     const QImage first = sprite->grab().toImage();
     QTRY_VERIFY(sprite->grab().toImage() != first); // it animates
+}
+
+// The two pictures of the bug report are turned down from their headers: the
+// sizes they claim are never allocated, no frame of them is decoded.
+void tst_BadPicture::reportedGifsAreSmall()
+{
+    QCOMPARE(testpictures::hugeScreenGif().size(), 68);
+    const QByteArray frames = testpictures::hugeFramesGif();
+    QVERIFY2(frames.size() > 600 * 1000 && frames.size() < 700 * 1000, QByteArray::number(frames.size()));
+    // The same bytes decode, given the memory: they are pictures, not garbage.
+    QBuffer buffer;
+    buffer.setData(testpictures::fullFrames({560, 560}, 3, 10));
+    QImageReader reader(&buffer);
+    QCOMPARE(reader.imageCount(), 3);
+    QCOMPARE(reader.read().pixelColor(559, 559), QColor(Qt::red));
+    QCOMPARE(reader.read().pixelColor(0, 0), QColor(Qt::green));
+}
+
+// An animation within the bounds is decoded away from the window's thread
+// and plays all its frames, each colour in turn.
+void tst_BadPicture::largeAnimationPlays()
+{
+    QVERIFY(write(QStringLiteral("large.gif"), testpictures::fullFrames({1600, 1200}, 4, 5)));
+    GameFixture game;
+    QVERIFY(QTest::qWaitForWindowExposed(&game.window));
+    auto *sprite = game.control<SpriteBox>("图片框1");
+    sprite->show();
+    game.services.fileNames << path(QStringLiteral("large.gif"));
+    game.area->ownPicture();
+    QVERIFY(sprite->hasImage());
+    QCOMPARE(middleOf(game, sprite), QColor(Qt::red));
+    QTRY_COMPARE(middleOf(game, sprite), QColor(Qt::green));
+    QTRY_COMPARE(middleOf(game, sprite), QColor(Qt::red));
+    // Fitted whole, aspect kept: 4:3 in an 80 x 80 box leaves bands above and below.
+    const QPoint top = sprite->geometry().topLeft();
+    QCOMPARE(game.area->grab().toImage().pixelColor(top + QPoint(40, 2)), Pink);
+}
+
+void tst_BadPicture::loopCounts_data()
+{
+    QTest::addColumn<QByteArray>("gif");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("passes"); // 0: forever
+
+    const QList<testpictures::Frame> three{{QRect(0, 0, 8, 8), 1}, {QRect(0, 0, 8, 8), 2}, {QRect(0, 0, 8, 8), 3}};
+    QTest::newRow("third sprite: 1000 loops") << media::bytes(media::Sprite3) << 12 << 1001;
+    QTest::newRow("first sprite: forever") << media::bytes(media::Sprite1) << 14 << 0;
+    QTest::newRow("second sprite: forever") << media::bytes(media::Sprite2) << 5 << 0;
+    QTest::newRow("no loop block: one pass") << testpictures::gif({8, 8}, three, 5, -1) << 3 << 1;
+    QTest::newRow("loop count 2") << testpictures::gif({8, 8}, three, 5, 2) << 3 << 3;
+}
+
+// Passes as the toolkit's own player counts them: the first, then as many as
+// the loop count says. The frame timer is fired at once rather than waited for.
+void tst_BadPicture::loopCounts()
+{
+    QFETCH(QByteArray, gif);
+    QFETCH(int, frames);
+    QFETCH(int, passes);
+
+    QWidget window;
+    auto *sprite = new SpriteBox(&window);
+    sprite->resize(80, 80);
+    sprite->setPicture(gif);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(sprite->hasImage());
+    QThreadPool::globalInstance()->waitForDone(); // every frame decoded
+    auto *timer = sprite->findChild<QTimer *>();
+    QVERIFY(timer && timer->isActive());
+
+    const int ticks = (passes ? passes : 2000) * frames;
+    for (int i = 0; i < ticks; ++i) {
+        QVERIFY2(timer->isActive(), qPrintable(QStringLiteral("stopped after %1 ticks").arg(i)));
+        QMetaObject::invokeMethod(timer, "timeout");
+    }
+    QCOMPARE(timer->isActive(), passes == 0);
+    // A finished animation stays finished when its box shows again.
+    sprite->hide();
+    sprite->show();
+    QCOMPARE(timer->isActive(), passes == 0);
+}
+
+// The file chosen in the dialog is a pipe by the time the game reads it: the
+// game reads nothing, says so, and goes on at once.
+void tst_BadPicture::fileSwappedForPipe()
+{
+    const QString name = path(QStringLiteral("swapped.gif"));
+    QVERIFY(write(QStringLiteral("swapped.gif"), media::bytes(media::Sprite1)));
+    const PipeWriter writer(name);
+
+    ChangingServices services;
+    services.fileNames << name;
+    services.afterDialog = [](const QString &chosen) {
+        QVERIFY(QFile::remove(chosen));
+        QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+    };
+    QMainWindow window;
+    auto *area = new GameArea(services, &window);
+    window.setCentralWidget(area);
+    auto *sprite = area->findChild<SpriteBox *>(QStringLiteral("图片框1"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("swapped.gif cannot be read: not a regular file"));
+    QElapsedTimer clock;
+    clock.start();
+    area->ownPicture();
+    // A blocked open would last until the writer comes, seconds later.
+    QVERIFY2(clock.elapsed() < PipeWriter::FirstAfterMs / 3, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(sprite->content(), SpriteBox::Content::Empty);
+}
+
+// A name swapped between a file and a pipe over and over while it is read:
+// every read gives the whole file or nothing, and none waits.
+void tst_BadPicture::nameFlipsBetweenFileAndPipe()
+{
+    const QByteArray gif = media::bytes(media::Sprite1);
+    const QString name = path(QStringLiteral("flipping.gif"));
+    const QString other = path(QStringLiteral("flipping.fifo"));
+    QVERIFY(write(QStringLiteral("flipping.gif"), gif));
+    QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+    const PipeWriter writer(name);
+
+    std::atomic_bool stop = false;
+    std::thread flipper([&] {
+        const QByteArray a = QFile::encodeName(name), b = QFile::encodeName(other);
+        while (!stop)
+            ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+    });
+    QLoggingCategory::setFilterRules(QStringLiteral("xhd.game.warning=false"));
+    int whole = 0, nothing = 0;
+    qint64 slowest = 0;
+    for (int i = 0; i < 3000; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray bytes = picturefile::read(name);
+        slowest = std::max(slowest, clock.elapsed());
+        if (bytes == gif)
+            ++whole;
+        else if (bytes.isEmpty())
+            ++nothing;
+    }
+    stop = true;
+    flipper.join();
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY2(slowest < PipeWriter::FirstAfterMs / 3, qPrintable(QStringLiteral("a read took %1 ms").arg(slowest)));
+    QCOMPARE(whole + nothing, 3000);
+    QVERIFY(whole > 0 && nothing > 0);
+}
+
+void tst_BadPicture::namesEscaped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("escape sequence") << QStringLiteral("\x1b[2J\x1b[31mred.gif") << QStringLiteral("\\x1b[2J\\x1b[31mred.gif");
+    QTest::newRow("line break") << QStringLiteral("two\nlines.gif") << QStringLiteral("two\\nlines.gif");
+    QTest::newRow("carriage return") << QStringLiteral("over\rwritten.gif") << QStringLiteral("over\\rwritten.gif");
+    QTest::newRow("direction override") << QStringLiteral("\u202Efig.exe") << QStringLiteral("\\u202efig.exe");
+    QTest::newRow("backslash") << QStringLiteral("a\\x1b.gif") << QStringLiteral("a\\\\x1b.gif");
+    QTest::newRow("Chinese") << QStringLiteral("图片.gif") << QStringLiteral("图片.gif");
+}
+
+// The chosen name reaches standard error with its control characters written
+// out, so it cannot clear the terminal or pass for a line of its own.
+void tst_BadPicture::namesEscaped()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { said.append(message); });
+    GameFixture game;
+    game.services.fileNames << path(name); // missing: the warning names it
+    game.area->ownPicture();
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(QLatin1Char('/') + written), qPrintable(said.first()));
+    for (const QChar c : said.first())
+        QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format, qPrintable(said.first()));
 }
 
 QTEST_MAIN(tst_BadPicture)

@@ -18,11 +18,25 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 constexpr int Day = 24 * 60 * 60;
 constexpr qint64 MiB = 1024 * 1024;
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer freed memory waits in a quarantine of up to
+// 256 MiB before it is reused, so resident memory grows whatever the program
+// keeps; the sanitizer's count of live heap bytes shows what it keeps.
+qint64 residentBytes()
+{
+    return qint64(__sanitizer_get_current_allocated_bytes());
+}
+#else
 qint64 residentBytes()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -31,6 +45,7 @@ qint64 residentBytes()
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
+#endif
 
 // Hidden ones too: a box that is closed but never freed counts.
 int topLevelWidgets()

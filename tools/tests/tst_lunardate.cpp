@@ -2,6 +2,20 @@
 
 #include <QTest>
 
+#include <malloc.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XHD_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define XHD_LEAK_CHECKER 1
+#endif
+#ifdef XHD_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // Dates are checked against published almanac facts: New Year's days, the
 // last days of lunar years, leap months, festivals and new moons that fell
 // on solar eclipses.
@@ -17,6 +31,7 @@ private slots:
     void compose_data();
     void compose();
     void everyDayInRangeHasText();
+    void everyDateReleased();
 };
 
 void TestLunarDate::almanac_data()
@@ -165,6 +180,33 @@ void TestLunarDate::everyDayInRangeHasText()
         QVERIFY(!lunardate::compose(*day).isEmpty());
         previous = day;
     }
+}
+
+// Each date is a library object with tables of its own; none may stay
+// behind once its text is made.
+void TestLunarDate::everyDateReleased()
+{
+    const QDate first(2000, 1, 1);
+    QVERIFY(lunardate::fromGregorian(first)); // the library opened, its types registered
+    constexpr int dates = 2000;
+#ifdef XHD_LEAK_CHECKER
+    // The sanitizer's allocator keeps its own books: its leak checker tells.
+    for (int i = 0; i < dates; ++i)
+        QVERIFY(lunardate::fromGregorian(first.addDays(i)));
+    QCOMPARE(__lsan_do_recoverable_leak_check(), 0);
+#else
+    const auto inUse = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return qint64(heap.uordblks + heap.hblkhd);
+    };
+    const qint64 before = inUse();
+    for (int i = 0; i < dates; ++i)
+        QVERIFY(lunardate::fromGregorian(first.addDays(i)));
+    // 1,776 bytes left per date would be 3.4 MiB; the allocator's own
+    // bookkeeping moves by a few KiB.
+    const qint64 grown = inUse() - before;
+    QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("%1 bytes still in use").arg(grown)));
+#endif
 }
 
 QTEST_APPLESS_MAIN(TestLunarDate)

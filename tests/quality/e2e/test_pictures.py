@@ -1,0 +1,162 @@
+"""Pictures a player might pick for the first sprite, chosen in the real file
+dialog of the real program. While each shows, a click is answered within
+300 ms, the program takes under a quarter of a core and grows by less than
+64 MiB; a picture the program cannot afford shows as nothing, a photo shows.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
+import harness as h  # noqa: E402
+from test_game import menu_height  # noqa: E402
+from xprobe import Probe  # noqa: E402
+
+SKIPPED = 77
+CLICK_ANSWER_S = 0.3
+CORE_SHARE = 0.25
+GROWTH_MIB = 64
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+# Client coordinates of the controls (the selection panel sits at the top of
+# the client area, below the menu bar).
+ZX = (320 + 8, 10 + 10)
+TICK_1 = (111 + 8, 8 + 12)
+TICK_2 = (181 + 8, 8 + 12)
+SPRITE_1 = (104, 72, 80, 80)
+SPRITE_2 = (232, 72, 80, 80)
+
+
+def status_kib(pid, field):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise AssertionError(f"no {field} in /proc/{pid}/status")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLK_TCK
+
+
+def reset_peak(pid):
+    """The high-water mark starts again from what is resident now."""
+    with open(f"/proc/{pid}/clear_refs", "w") as f:
+        f.write("5")
+
+
+def region(top, box):
+    x, y, w, hgt = box
+    return (x, top + y, w, hgt)
+
+
+def not_pink(rgb):
+    return not h.near(rgb, h.PINK, 8)
+
+
+def pick(app, main, top, path):
+    """Clicks zx, types the file's name into the dialog and accepts it."""
+    known = {w.wid for w in app.windows()}
+    main.click(ZX[0], top + ZX[1])
+    dialog = h.wait_until(lambda: next((w for w in app.windows() if w.wid not in known), None), 10,
+                          what="the open-file dialog")
+    dialog.activate()
+    time.sleep(0.3)
+    h.run("xdotool", "type", "--delay", "5", path)
+    time.sleep(0.3)
+    # The first Return may only take the completer's suggestion.
+    for _ in range(3):
+        h.run("xdotool", "key", "Return")
+        try:
+            h.wait_until(lambda: not dialog.viewable(), 1.5, what="the dialog to close")
+            return
+        except AssertionError:
+            pass
+    raise AssertionError(f"the dialog did not take {path}")
+
+
+def inked(probe, main, top, box):
+    """Pixels of a sprite's box that are not the window colour."""
+    x, y, w, hgt = region(top, box)
+    return sum(1 for rgb in probe.pixels(main.wid, (x, y, w, hgt)) if not_pink(rgb))
+
+
+def click_answer(probe, main, top):
+    """Seconds from a click on 选择框2 to 图片框2 showing or hiding on screen."""
+    shown = inked(probe, main, top, SPRITE_2) > 200
+    cx, cy, _, _ = main.client()
+    start = time.monotonic()
+    probe.click(cx + TICK_2[0], cy + top + TICK_2[1])
+    while (inked(probe, main, top, SPRITE_2) > 200) == shown:
+        if time.monotonic() - start > 10:
+            raise AssertionError("the click on 选择框2 showed nothing within 10 s")
+        time.sleep(0.002)
+    return time.monotonic() - start
+
+
+def shows_picture(app, probe, main, top, path, expect_picture):
+    pid = app.proc.pid
+    time.sleep(0.5)
+    rss_before = status_kib(pid, "VmRSS")
+    reset_peak(pid)
+    pick(app, main, top, path)
+    name = os.path.basename(path)
+
+    time.sleep(0.5)
+    cpu0, t0 = cpu_seconds(pid), time.monotonic()
+    time.sleep(3)
+    share = (cpu_seconds(pid) - cpu0) / (time.monotonic() - t0)
+    answers = [click_answer(probe, main, top) for _ in range(4)]  # shows 图片框2, hides it, twice
+    growth = (status_kib(pid, "VmHWM") - rss_before) / 1024
+    print(f"{name}: {share * 100:.1f} % of a core, clicks answered in "
+          + ", ".join(f"{a * 1000:.0f}" for a in answers) + f" ms, grew by {growth:.1f} MiB")
+    h.check(share < CORE_SHARE, f"{name}: the program took {share * 100:.0f} % of a core")
+    h.check(max(answers) < CLICK_ANSWER_S, f"{name}: a click took {max(answers) * 1000:.0f} ms to show")
+    h.check(growth < GROWTH_MIB, f"{name}: the program grew by {growth:.0f} MiB")
+
+    pixels = probe.pixels(main.wid, region(top, SPRITE_1))
+    ink = sum(1 for rgb in pixels if not_pink(rgb))
+    if expect_picture:
+        colours = len(set(pixels))
+        h.check(ink > 2000 and colours > 100,
+                f"{name}: the sprite shows {ink} pixels in {colours} colours, not the photo")
+    else:
+        h.check(ink == 0, f"{name}: the sprite shows {ink} pixels of a picture it cannot afford")
+
+
+def own_pictures(app, folder):
+    main = app.main_window()
+    app.dismiss_splash()
+    h.wait_until(main.maximised, 5, what="maximised")
+    top = menu_height(main)
+    probe = Probe()
+    main.click(TICK_1[0], top + TICK_1[1])             # 选择框1 shows 图片框1
+    h.wait_until(lambda: inked(probe, main, top, SPRITE_1) > 200, 5, what="the first sprite to show")
+    for name, picture in (("huge-screen.gif", False), ("huge-frames.gif", False), ("photo.jpg", True)):
+        shows_picture(app, probe, main, top, os.path.join(folder, name), picture)
+    main.key("Escape")
+    h.check(app.wait_exit() == 0, "exit status")
+    stderr = app.proc.stderr.read()
+    for name in ("huge-screen.gif", "huge-frames.gif"):
+        said = [line for line in stderr.splitlines() if name in line and "is too large to show" in line]
+        h.check(len(said) == 1, f"expected one line about {name} on standard error:\n{stderr}")
+        print("said:", said[0])
+
+
+def main():
+    if not h.have_display():
+        sys.exit(SKIPPED)
+    maker = os.environ.get("XHD_TESTPICTURES", "")
+    if not maker:
+        h.fail("XHD_TESTPICTURES is not set")
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run([maker, folder], check=True, env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
+        h.main(lambda app: own_pictures(app, folder))
+
+
+if __name__ == "__main__":
+    main()
