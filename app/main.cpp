@@ -56,6 +56,11 @@ int main(int argc, char *argv[])
     // A desktop theme's own file and colour dialogs may speak the system's
     // language; Qt's own take the Chinese translations.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // The sprites repaint ten small patches a second; through shared memory
+    // each waits on a round trip to the X server first, which costs more than
+    // sending the few pixels along the connection.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("xihadou"));
     QApplication::setDesktopFileName(QStringLiteral(XHD_APP_ID));
