@@ -17,6 +17,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+from soundserver import SoundServer  # noqa: E402
+
 SKIPPED = 77
 RATE = 44100
 SOUNDFONTS = ["/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
@@ -24,19 +27,6 @@ SOUNDFONTS = ["/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/Tim
 RING_OUT_SECONDS = 6.0
 LOUD = 100  # of 32767: above any dither or rounding
 FULL_DISK = "size=64k"  # a third of a second of the rendered tune
-
-
-def stop_waiting_for(server):
-    """The daemonised server is not our child: its folder may only go once it has gone."""
-    deadline = time.monotonic() + 5
-    while time.monotonic() < deadline:
-        try:
-            with open(f"/proc/{server}/stat") as f:
-                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    return  # gone, but for its parent to reap it
-        except FileNotFoundError:
-            return
-        time.sleep(0.05)
 
 
 def fail(message):
@@ -54,25 +44,6 @@ def short_tune():
     smf = (b"MThd" + (6).to_bytes(4, "big") + (0).to_bytes(2, "big") + (1).to_bytes(2, "big")
            + division.to_bytes(2, "big") + b"MTrk" + len(events).to_bytes(4, "big") + bytes(events))
     return smf, 4 * quarter_usec / 1e6
-
-
-def start_server(runtime):
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    subprocess.run(["pulseaudio", "-D", "-n", "--exit-idle-time=-1", "--use-pid-file=yes",
-                    "--log-target=file:" + os.path.join(runtime, "pulse.log"),
-                    "--load=module-native-protocol-unix auth-anonymous=1",
-                    "--load=module-null-sink sink_name=xhd_null"], env=env, check=True)
-    socket = os.path.join(runtime, "pulse", "native")
-    for _ in range(100):
-        if os.path.exists(socket):
-            break
-        time.sleep(0.05)
-    else:
-        fail("the sound server did not come up")
-    env["PULSE_SERVER"] = "unix:" + socket
-    subprocess.run(["pactl", "set-default-sink", "xhd_null"], env=env, check=True)
-    with open(os.path.join(runtime, "pulse", "pid")) as f:
-        return env, int(f.read())
 
 
 def full_disk_prefix(folder):
@@ -105,7 +76,8 @@ def main():
             if prefix is None:
                 print("skipped: unshare may not mount a tmpfs here (needs root or user namespaces)")
                 return SKIPPED
-        env, server = start_server(runtime)
+        server = SoundServer(runtime)
+        env = server.env
         if full_disk:
             env.update(HOME=home, TMPDIR=home)
             env.pop("XDG_CACHE_HOME", None)
@@ -129,8 +101,7 @@ def main():
                 data = f.read()
             samples.frombytes(data[:len(data) - len(data) % 4])
         finally:
-            os.kill(server, 15)
-            stop_waiting_for(server)
+            server.stop()
     loud = [i for i, s in enumerate(samples) if abs(s) > LOUD]
     if not loud:
         fail(f"nothing was heard in {len(samples) / 2 / RATE:.1f} s of recording")

@@ -6,14 +6,15 @@ keep the program from ending.
 """
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "..", "e2e"), os.path.join(HERE, "..", "..", "support")]
 import harness as h  # noqa: E402
+from soundserver import SoundServer  # noqa: E402
 from test_game import START_TITLE, box_named, menu_height  # noqa: E402
 
 SKIPPED = 77
@@ -34,19 +35,6 @@ class FaultyApp(h.App):
         full_env.update(env or {})
         self.proc = subprocess.Popen([*prefix, binary or h.BINARY], env=full_env, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
-
-
-def stop_waiting_for(server):
-    """The daemonised server is not our child: its folder may only go once it has gone."""
-    deadline = time.monotonic() + 5
-    while time.monotonic() < deadline:
-        try:
-            with open(f"/proc/{server}/stat") as f:
-                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    return  # gone, but for its parent to reap it
-        except FileNotFoundError:
-            return
-        time.sleep(0.05)
 
 
 def lines_with(text, needle):
@@ -166,20 +154,6 @@ def no_sound_module(scratch):
     return app, silent_round(app, "xhd.sound: the sound module could not be opened", never="soundfont")
 
 
-def start_sound_server(runtime):
-    """A PulseAudio server of our own with a null sink; its socket and pid."""
-    os.makedirs(runtime, mode=0o700)
-    subprocess.run(["pulseaudio", "-D", "-n", "--exit-idle-time=-1", "--use-pid-file=yes",
-                    "--log-target=file:" + os.path.join(runtime, "pulse.log"),
-                    "--load=module-native-protocol-unix auth-anonymous=1",
-                    "--load=module-null-sink sink_name=xhd_null"],
-                   env=dict(os.environ, XDG_RUNTIME_DIR=runtime), check=True)
-    socket = os.path.join(runtime, "pulse", "native")
-    h.wait_until(lambda: os.path.exists(socket), 5, what="the sound server")
-    with open(os.path.join(runtime, "pulse", "pid")) as f:
-        return socket, int(f.read())
-
-
 def frozen_sound_server(scratch):
     # A sound server stopped, not gone: it takes connections and never
     # answers, so the player's thread waits in libpulse. Closing the window
@@ -187,9 +161,9 @@ def frozen_sound_server(scratch):
     if not shutil.which("pulseaudio"):
         print("needs pulseaudio")
         sys.exit(SKIPPED)
-    socket, server = start_sound_server(os.path.join(scratch, "runtime"))
-    os.kill(server, signal.SIGSTOP)
-    app = FaultyApp(env={"PULSE_SERVER": "unix:" + socket})
+    server = SoundServer(os.path.join(scratch, "runtime"))
+    server.freeze()
+    app = FaultyApp(env={"PULSE_SERVER": server.env["PULSE_SERVER"]})
 
     def scenario():
         try:
@@ -207,9 +181,7 @@ def frozen_sound_server(scratch):
             h.check(status == 0, f"the program ended with status {status}")
             print(f"ended {took:.2f} s after Esc")
         finally:
-            os.kill(server, signal.SIGCONT)
-            os.kill(server, signal.SIGTERM)
-            stop_waiting_for(server)
+            server.stop()
     return app, scenario
 
 
