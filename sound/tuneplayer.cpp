@@ -10,6 +10,10 @@
 #include <QLibrary>
 #include <QStandardPaths>
 
+#if defined(Q_OS_LINUX)
+#include <pthread.h>
+#endif
+
 namespace {
 
 // Well under a second: the window is gone by then.
@@ -19,6 +23,10 @@ constexpr std::chrono::milliseconds QuitPatience{300};
 // FluidSynth's sixty-odd libraries.
 void runModule(const std::shared_ptr<TuneQueue> &queue, const QString &file)
 {
+#if defined(Q_OS_LINUX)
+    // Named apart from the window's thread in top and /proc.
+    pthread_setname_np(pthread_self(), "xhd-sound");
+#endif
     QLibrary module(file);
     // Every symbol bound at once, so a FluidSynth without one of them fails
     // here rather than at its first call; and never unloaded, since a thread
