@@ -212,11 +212,11 @@ def have_display():
         ["xdpyinfo"], capture_output=True).returncode == 0
 
 
-def main(test, env=None):
-    """Runs one test function with an App, always ending the program."""
-    app = App(env)
+def drive(app, scenario):
+    """Runs scenario() against a started App, always ending the program; on a
+    failure what the program wrote on standard error is shown with it."""
     try:
-        test(app)
+        scenario()
     except AssertionError as e:
         app.kill()
         sys.stderr.write(app.proc.stderr.read())
@@ -224,6 +224,12 @@ def main(test, env=None):
     finally:
         app.kill()
     print("PASS")
+
+
+def main(test, env=None):
+    """Runs one test function with an App, always ending the program."""
+    app = App(env)
+    drive(app, lambda: test(app))
 
 
 class Shot:

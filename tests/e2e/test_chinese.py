@@ -155,14 +155,6 @@ if __name__ == "__main__":
         try:
             print(toolkit_speaks_chinese.__name__)
             app = h.App(a11y.env())
-            try:
-                toolkit_speaks_chinese(app, a11y)
-            except AssertionError as e:
-                app.kill()
-                sys.stderr.write(app.proc.stderr.read())
-                h.fail(str(e))
-            finally:
-                app.kill()
-            print("PASS")
+            h.drive(app, lambda: toolkit_speaks_chinese(app, a11y))
         finally:
             a11y.close()

@@ -8,7 +8,7 @@ import sys
 import tempfile
 
 import harness as h
-from test_shell import keeps_its_size
+from test_shell import keeps_its_size, maximises_and_restores_again
 
 # Motif functions: move, minimise, maximise, close; no resize.
 FIXED_SIZE_FUNCTIONS = 0x04 | 0x08 | 0x10 | 0x20
@@ -57,12 +57,7 @@ def fixed_but_maximisable(app):
             f"maximise is not offered: {actions}")
     # Programs may still ask the window manager for another size.
     keeps_its_size(main)
-    main.set_maximised(True)
-    h.wait_until(main.maximised, 5, what="maximise from the restored state")
-    h.wait_until(lambda: main.frame()[2] > 800, 5, what=f"a maximised frame (now {main.frame()})")
-    main.set_maximised(False)
-    h.wait_until(lambda: main.frame() == (50, 50, 800, 600), 5,
-                 what=f"50,50 800x600 after a second restore (now {main.frame()})")
+    maximises_and_restores_again(main)
     main.key("Escape")
     h.check(app.wait_exit() == 0, "Esc must end the program with status 0")
 

@@ -28,6 +28,16 @@ def keeps_its_size(main):
     h.check(main.frame() == (50, 50, 800, 600), f"the frame moved: {main.frame()}")
 
 
+def maximises_and_restores_again(main):
+    """Maximise still works from the restored state, and restoring again keeps the frame."""
+    main.set_maximised(True)
+    h.wait_until(main.maximised, 5, what="maximise again")
+    h.wait_until(lambda: main.frame()[2] > 800, 5, what=f"a maximised frame (now {main.frame()})")
+    main.set_maximised(False)
+    h.wait_until(lambda: main.frame() == (50, 50, 800, 600), 5,
+                 what=f"50,50 800x600 after a second restore (now {main.frame()})")
+
+
 def starts_maximised_and_restores_to_its_frame(app):
     main = app.main_window()
     app.dismiss_splash()
@@ -44,13 +54,7 @@ def starts_maximised_and_restores_to_its_frame(app):
     h.check("_NET_WM_ACTION_MAXIMIZE_HORZ" in actions and "_NET_WM_ACTION_MAXIMIZE_VERT" in actions,
             f"maximise is no longer offered: {actions}")
     keeps_its_size(main)
-    # Maximise still works from the restored state, and restoring again keeps the frame.
-    main.set_maximised(True)
-    h.wait_until(main.maximised, 5, what="maximise again")
-    h.wait_until(lambda: main.frame()[2] > 800, 5, what=f"a maximised frame (now {main.frame()})")
-    main.set_maximised(False)
-    h.wait_until(lambda: main.frame() == (50, 50, 800, 600), 5,
-                 what=f"50,50 800x600 after a second restore (now {main.frame()})")
+    maximises_and_restores_again(main)
     keeps_its_size(main)
     main.key("Escape")
     h.check(app.wait_exit() == 0, "Esc must end the program with status 0")

@@ -242,15 +242,7 @@ SCENARIOS = {f.__name__: f for f in (no_chinese_font, no_soundfont, no_audio_dev
 def run(name):
     with tempfile.TemporaryDirectory() as scratch:
         app, scenario = SCENARIOS[name](scratch)
-        try:
-            scenario()
-        except AssertionError as e:
-            app.kill()
-            sys.stderr.write(app.proc.stderr.read())
-            h.fail(str(e))
-        finally:
-            app.kill()
-    print("PASS")
+        h.drive(app, scenario)
 
 
 if __name__ == "__main__":
