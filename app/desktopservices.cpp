@@ -46,7 +46,18 @@ void DesktopServices::messageBox(QWidget *parent, const QString &text, const QSt
 
 QString DesktopServices::openFileName(QWidget *parent, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    if (!m_fileDialog || m_fileDialog->parentWidget() != parent) {
+        delete m_fileDialog;
+        m_fileDialog = new QFileDialog(parent);
+        m_fileDialog->setFileMode(QFileDialog::ExistingFile);
+        m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    m_fileDialog->setNameFilter(filter);
+    // The dialog goes with its parent, which may go while it is open.
+    const QPointer<QFileDialog> dialog = m_fileDialog;
+    if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
+        m_chosenFile = dialog->selectedFiles().constFirst();
+    return m_chosenFile;
 }
 
 int DesktopServices::randomInt(int upper)

@@ -2,8 +2,11 @@
 
 #include "base/services.h"
 
+#include <QPointer>
+
 #include <memory>
 
+class QFileDialog;
 class TunePlayer;
 
 // The services as the person at the screen meets them: real boxes, the real
@@ -21,4 +24,8 @@ public:
 
 private:
     std::unique_ptr<TunePlayer> m_player;
+    // One dialog for the run, so its folder history, view and columns carry
+    // from one opening to the next without being written anywhere.
+    QPointer<QFileDialog> m_fileDialog;
+    QString m_chosenFile;
 };

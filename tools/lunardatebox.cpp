@@ -1,6 +1,7 @@
 #include "tools/lunardatebox.h"
 
 #include "tools/lunardate.h"
+#include "tools/monthcalendar.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
@@ -80,6 +81,7 @@ void LunarDateBox::createPopup()
     m_popup->installEventFilter(this);
     m_calendar = new QCalendarWidget(m_popup);
     m_calendar->setDateRange(minimumDate(), maximumDate());
+    monthcalendar::nameControls(m_calendar);
     auto *layout = new QVBoxLayout(m_popup);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_calendar);
