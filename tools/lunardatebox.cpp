@@ -1,6 +1,7 @@
 #include "tools/lunardatebox.h"
 
 #include "tools/lunardate.h"
+#include "tools/lunardateboxaccessible.h"
 #include "tools/monthcalendar.h"
 
 #include <QCalendarWidget>
@@ -16,6 +17,7 @@
 LunarDateBox::LunarDateBox(QWidget *parent)
     : QComboBox(parent)
 {
+    LunarDateBoxAccessible::install();
     // The box has one entry, its current date, whose text is rewritten.
     addItem(QString());
     setDate(QDate::currentDate());

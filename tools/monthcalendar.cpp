@@ -41,6 +41,9 @@ void nameControls(QCalendarWidget *calendar)
     name("qt_calendar_prevmonth", QStringLiteral("上个月"));
     name("qt_calendar_nextmonth", QStringLiteral("下个月"));
     name("qt_calendar_yearedit", QStringLiteral("年份"));
+    name("qt_calendar_calendarview", QStringLiteral("日期"));
+    if (calendar->accessibleName().isEmpty())
+        calendar->setAccessibleName(QStringLiteral("月历"));
     // The year button shows the year's digits alone; it is read as "2026年".
     auto *year = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
     if (!year)

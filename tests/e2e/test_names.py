@@ -5,7 +5,7 @@ import datetime
 import sys
 
 import harness as h
-from a11y import Accessibility, chinese, require
+from a11y import STATE_FOCUSABLE, STATE_SHOWING, Accessibility, chinese, require
 from test_tools import AGE, CALENDAR, RELATION
 
 MAIN = h.MAIN_CAPTION
@@ -19,7 +19,7 @@ def expected_names():
         MAIN: {
             ("check box", "一个精灵"), ("check box", "二个精灵"), ("check box", "三个精灵"),
             ("check box", "用自己的图片做精灵"),
-            ("push button", "界面颜色"),
+            ("button menu", "界面颜色"),
             ("push button", "开始游戏"),
         },
         RELATION: {
@@ -33,16 +33,19 @@ def expected_names():
             ("text", "3.最后，用后面这个数字减去你的出生年份："),
             ("push button", "嗯，果然神奇耶！"),
         },
-        CALENDAR: {
-            ("push button", "上个月"), ("push button", "下个月"),
-            ("push button", MONTHS[today.month - 1]), ("push button", f"{today.year}年"),
-            ("combo box", "农历日期"),
-        },
+        CALENDAR: {("combo box", "农历日期"), ("table", "月历"), ("table", "日期")},
     }
 
 
+def calendar_buttons():
+    """The calendar's own buttons, which take no focus but are clicked."""
+    today = datetime.date.today()
+    return {"上个月", "下个月", MONTHS[today.month - 1], f"{today.year}年"}
+
+
 def names_of(a11y, caption):
-    found = a11y.focusable(a11y.window(caption))
+    # A calendar's days are cells of its table, read out by their numbers.
+    found = [(role, name) for role, name in a11y.focusable(a11y.window(caption)) if role != "cell"]
     print(f"{caption}: {sorted(found)}")
     for role, name in found:
         h.check(chinese(name), f"{caption}: the {role} is named {name!r}, not in Chinese")
@@ -52,8 +55,8 @@ def names_of(a11y, caption):
 def every_control_named(app, a11y):
     main = app.main_window()
     # The splash is the about window: its one control is the mail link.
-    about = [w for w in a11y.windows() if w[1] == ""]
-    h.check(about, f"the about window on the accessibility bus: {a11y.windows()}")
+    about = h.wait_until(lambda: [w for w in a11y.windows() if w[1] == ""], 10,
+                         what="the about window on the accessibility bus")
     found = set(a11y.focusable(about[0][2]))
     print(f"about: {sorted(found)}")
     h.check(found == {("label", "点击这里与我联系")}, f"the about window's controls: {found}")
@@ -69,8 +72,13 @@ def every_control_named(app, a11y):
         h.check(found >= expected[caption], f"{caption}: expected {sorted(expected[caption] - found)} "
                                             f"among {sorted(found)}")
         if caption == CALENDAR:
+            shown = a11y.walk(a11y.window(CALENDAR))
+            buttons = {name for role, name, ref in shown
+                       if role in ("push button", "button menu") and a11y.has_state(ref, STATE_SHOWING)}
+            print(f"calendar buttons: {sorted(buttons)}")
+            h.check(buttons == calendar_buttons(), f"the calendar's buttons: {sorted(buttons)}")
             lunar = a11y.find(a11y.window(CALENDAR), "combo box", "农历日期")
-            h.check(a11y.has_state(lunar, 11), "the lunar box takes the focus")
+            h.check(a11y.has_state(lunar, STATE_FOCUSABLE), "the lunar box takes the focus")
         window.key("Escape")
         h.wait_until(lambda: not window.viewable(), 3, what=f"{caption} to close")
     main.key("Escape")
