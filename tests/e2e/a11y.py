@@ -15,6 +15,7 @@ except ImportError:
 ROOT = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
 # Bits of AT-SPI's state set.
 STATE_FOCUSABLE = 11
+STATE_FOCUSED = 12
 STATE_SHOWING = 25
 STATE_VISIBLE = 30
 

@@ -8,10 +8,10 @@ import sys
 import time
 
 import harness as h
-from a11y import Accessibility, require
+from a11y import STATE_FOCUSED, Accessibility, require
 from test_tools import AGE, CALENDAR, RELATION
 
-STATE_FOCUSED = 12
+
 
 
 def keys(*names):
