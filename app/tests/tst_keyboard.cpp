@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,7 +41,6 @@ private slots:
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void minimisedModalWindowComesBack();
-    void mainWindowHandsTheFocusToTheModalWindow();
 };
 
 void tst_Keyboard::initTestCase()
@@ -105,25 +103,6 @@ void tst_Keyboard::minimisedModalWindowComesBack()
     modal.showMinimized();
     QTRY_VERIFY(!modal.isMinimized());
     QVERIFY(modal.isVisible());
-}
-
-void tst_Keyboard::mainWindowHandsTheFocusToTheModalWindow()
-{
-    QMainWindow main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
-    QDialog modal;
-    modal.setWindowModality(Qt::ApplicationModal);
-    modal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&modal));
-    // What a click on the main window does under a window manager that
-    // raises and focuses whatever is clicked.
-    main.windowHandle()->requestActivate();
-    QTRY_COMPARE(QApplication::activeWindow(), &modal);
-    // Without a modal window the main window keeps the focus it is given.
-    modal.hide();
-    main.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &main);
 }
 
 QTEST_MAIN(tst_Keyboard)

@@ -43,15 +43,18 @@ def active_window():
     return int(out.split("#", 1)[1].split(",")[0], 16) if "#" in out else 0
 
 
-def cannot_get_lost(main, window, caption):
+def cannot_get_lost(main, window, caption, honours_motif=False):
     """A modal window offers closing but neither minimising nor maximising;
     a click on the main window leaves it the active one, and when the window
     manager minimises it anyway (openbox offers that whatever a window asks
-    for) it comes straight back."""
+    for) it comes straight back. A window manager that honours the Motif
+    hints offers no minimising at all."""
     props = h.xprop(window.wid, "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS")
     actions = props.split("_NET_WM_ALLOWED_ACTIONS", 1)[1].splitlines()[0]
     h.check("_NET_WM_ACTION_CLOSE" in actions, f"{caption} cannot be closed: {actions}")
     h.check("MAXIMIZE" not in actions, f"{caption} may be maximised: {actions}")
+    if honours_motif:
+        h.check("MINIMIZE" not in actions, f"{caption} may be minimised: {actions}")
     motif = [int(v, 0) for v in props.split("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) =", 1)[1].split(",")]
     h.check(motif[0] & 1 and not motif[1] & (0x08 | 0x10) and motif[1] & 0x20,
             f"{caption}: Motif functions {motif[1]:#x} should close and neither minimise nor maximise")
