@@ -16,6 +16,8 @@ from a11y import Accessibility, latin_words, require
 from test_game import START_TITLE, menu_height
 
 FILE_DIALOG_TITLE = "打开"
+SUBFOLDER = "相册"
+PICTURE = "照片.jpg"
 CALENDAR = "万年历"
 MONTHS = ["一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"]
 WEEKDAYS = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"}
@@ -29,8 +31,31 @@ def file_dialog_in_chinese(app, a11y, main, top):
     h.check(len(buttons) >= 2, f"the file dialog's buttons: {texts}")
     for text in [FILE_DIALOG_TITLE, *buttons]:
         h.check(not latin_words(text), f"the file dialog shows {text!r}")
+    file_columns_in_chinese(a11y)
     dialog.key("Escape")
     h.wait_until(lambda: not dialog.viewable(), 3, what="the file dialog to close")
+
+
+def file_columns_in_chinese(a11y):
+    """The detail view's size, type and date of the working folder's
+    subfolder and picture: Qt formats them with the system's locale and names
+    a folder's type with a word of its own translation lacks."""
+    window = a11y.window(FILE_DIALOG_TITLE)
+    tree = a11y.find(window, "tree", "文件")
+    headers = [name for role, name, _ in a11y.walk(tree) if role == "column header"]
+    cells = [name for role, name, _ in a11y.walk(tree) if role == "tree item"]
+    rows = [cells[i:i + len(headers)] for i in range(0, len(cells), len(headers))]
+    print("file dialog columns:", headers, rows)
+    h.check(len(headers) == 4 and len(rows) == 2, f"two rows of four columns: {headers} {rows}")
+    by_name = {row[0]: row[1:] for row in rows}
+    h.check(by_name.get(SUBFOLDER, [None, None])[1] == "文件夹", f"the folder's type: {by_name}")
+    h.check(by_name.get(PICTURE, [None])[0] == "13 字节", f"the picture's size: {by_name}")
+    for row in rows:
+        for text in row[1:]:                         # the names are the user's own
+            # Format names (JPEG) are written in Latin letters in Chinese too,
+            # as in the file-type list's own "JPG文件".
+            words = [word for word in latin_words(text) if not word.isupper()]
+            h.check(not words, f"the file dialog's columns show {text!r}")
 
 
 def calendar_in_chinese(app, a11y, main):
@@ -79,6 +104,9 @@ if __name__ == "__main__":
     with tempfile.TemporaryDirectory() as folder:
         # The file dialog opens in the working folder: a small one.
         os.chdir(folder)
+        os.mkdir(SUBFOLDER)
+        with open(PICTURE, "w") as picture:
+            picture.write("hello world!\n")             # 13 bytes
         a11y = Accessibility()
         try:
             print(toolkit_speaks_chinese.__name__)
