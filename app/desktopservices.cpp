@@ -32,7 +32,12 @@ void keepLinesWhole(QMessageBox &box)
 
 DesktopServices::DesktopServices() : m_player(std::make_unique<TunePlayer>()) { }
 
-DesktopServices::~DesktopServices() = default;
+DesktopServices::~DesktopServices()
+{
+    // Asked for without a parent, the dialog has no owner but us.
+    if (m_fileDialog && !m_fileDialog->parent())
+        delete m_fileDialog;
+}
 
 void DesktopServices::messageBox(QWidget *parent, const QString &text, const QString &title)
 {
@@ -46,11 +51,12 @@ void DesktopServices::messageBox(QWidget *parent, const QString &text, const QSt
 
 QString DesktopServices::openFileName(QWidget *parent, const QString &filter)
 {
-    if (!m_fileDialog || m_fileDialog->parentWidget() != parent) {
-        delete m_fileDialog;
+    if (!m_fileDialog) {
         m_fileDialog = new QFileDialog(parent);
         m_fileDialog->setFileMode(QFileDialog::ExistingFile);
         m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    } else if (m_fileDialog->parentWidget() != parent) {
+        m_fileDialog->setParent(parent, m_fileDialog->windowFlags());
     }
     m_fileDialog->setNameFilter(filter);
     // The dialog goes with its parent, which may go while it is open.
