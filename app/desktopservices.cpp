@@ -32,12 +32,7 @@ void keepLinesWhole(QMessageBox &box)
 
 DesktopServices::DesktopServices() : m_player(std::make_unique<TunePlayer>()) { }
 
-DesktopServices::~DesktopServices()
-{
-    // Asked for without a parent, the dialog has no owner but us.
-    if (m_fileDialog && !m_fileDialog->parent())
-        delete m_fileDialog;
-}
+DesktopServices::~DesktopServices() = default;
 
 void DesktopServices::messageBox(QWidget *parent, const QString &text, const QString &title)
 {
@@ -51,18 +46,17 @@ void DesktopServices::messageBox(QWidget *parent, const QString &text, const QSt
 
 QString DesktopServices::openFileName(QWidget *parent, const QString &filter)
 {
-    if (!m_fileDialog) {
-        m_fileDialog = new QFileDialog(parent);
-        m_fileDialog->setFileMode(QFileDialog::ExistingFile);
-        m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    } else if (m_fileDialog->parentWidget() != parent) {
-        m_fileDialog->setParent(parent, m_fileDialog->windowFlags());
-    }
-    m_fileDialog->setNameFilter(filter);
-    // The dialog goes with its parent, which may go while it is open.
-    const QPointer<QFileDialog> dialog = m_fileDialog;
-    if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
-        m_chosenFile = dialog->selectedFiles().constFirst();
+    QFileDialog dialog(parent, QString(), QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt keeps the dialog's folder, history, view and columns in a settings
+    // file, which the program does not write; they carry over in memory.
+    if (!m_fileDialogState.isEmpty())
+        dialog.restoreState(m_fileDialogState);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    m_fileDialogState = dialog.saveState();
+    if (chosen)
+        m_chosenFile = dialog.selectedFiles().constFirst();
     return m_chosenFile;
 }
 

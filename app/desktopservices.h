@@ -2,11 +2,10 @@
 
 #include "base/services.h"
 
-#include <QPointer>
+#include <QByteArray>
 
 #include <memory>
 
-class QFileDialog;
 class TunePlayer;
 
 // The services as the person at the screen meets them: real boxes, the real
@@ -24,8 +23,8 @@ public:
 
 private:
     std::unique_ptr<TunePlayer> m_player;
-    // One dialog for the run, so its folder history, view and columns carry
-    // from one opening to the next without being written anywhere.
-    QPointer<QFileDialog> m_fileDialog;
+    // What the file dialog showed last (folder, history, view, columns) and
+    // the name chosen last: the run's only memory of it.
+    QByteArray m_fileDialogState;
     QString m_chosenFile;
 };

@@ -84,6 +84,7 @@ void tst_DesktopServices::cancelKeepsTheNameChosenLast()
 
     // What the person does in each opening: choose the picture, or cancel.
     const auto open = [&](bool choose) {
+        // The dialog is the parent's child while it is open.
         QTimer person;
         person.setInterval(20);
         connect(&person, &QTimer::timeout, this, [&, choose] {

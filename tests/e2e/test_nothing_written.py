@@ -10,7 +10,7 @@ import tempfile
 import time
 
 import harness as h
-from a11y import Accessibility, require
+from a11y import STATE_SHOWING, Accessibility, require
 from test_game import menu_height
 
 FILE_DIALOG = "打开"
@@ -80,7 +80,13 @@ def first_session(app, a11y, picture):
     window = a11y.window(FILE_DIALOG)
     h.wait_until(lambda: a11y.find(window, "combo box", os.path.dirname(picture)), 3,
                  what="the dialog to show the pictures folder")
+    # An emptied name box closes the completer's list, which would take the
+    # next click for itself.
+    h.run("xdotool", "key", "ctrl+a", "BackSpace")
+    time.sleep(0.3)
     a11y.click(a11y.find(window, "push button", "列表视图"))
+    h.wait_until(lambda: a11y.has_state(a11y.find(window, "list", "文件"), STATE_SHOWING), 3,
+                 what="the list view")
     dialog.type(os.path.basename(picture))
     dialog.key("Return")
     h.wait_until(lambda: not dialog.viewable(), 3, what="the file dialog to close")
@@ -89,8 +95,12 @@ def first_session(app, a11y, picture):
     # Cancelled: the picture stays.
     main.click(320 + 67, top + 10 + 10)
     dialog = app.window_named(FILE_DIALOG)
-    h.check(a11y.find(a11y.window(FILE_DIALOG), "combo box", os.path.dirname(picture)),
+    window = a11y.window(FILE_DIALOG)
+    h.check(a11y.find(window, "combo box", os.path.dirname(picture)),
             "the dialog should open in the folder last used")
+    h.check(a11y.has_state(a11y.find(window, "list", "文件"), STATE_SHOWING)
+            and not a11y.has_state(a11y.find(window, "tree", "文件"), STATE_SHOWING),
+            "the dialog should open in the list view chosen last")
     dialog.key("Escape")
     h.wait_until(lambda: not dialog.viewable(), 3, what="the file dialog to close")
     time.sleep(1)
