@@ -4,6 +4,7 @@
 #include "tools/lunardateboxaccessible.h"
 #include "tools/monthcalendar.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QKeyEvent>
@@ -35,6 +36,10 @@ void LunarDateBox::setDate(QDate date)
         return;
     m_date = date;
     setItemText(0, lunardate::text(m_date));
+    if (QAccessible::isActive()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
     emit dateChanged(m_date);
 }
 

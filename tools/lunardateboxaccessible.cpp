@@ -11,8 +11,10 @@ QString LunarDateBoxAccessible::text(QAccessible::Text t) const
 {
     const auto *box = static_cast<const LunarDateBox *>(widget());
     switch (t) {
-    case QAccessible::Name:
-        return box->accessibleName().isEmpty() ? QStringLiteral("农历日期") : box->accessibleName();
+    case QAccessible::Name: {
+        const QString what = box->accessibleName().isEmpty() ? QStringLiteral("农历日期") : box->accessibleName();
+        return what + u'：' + box->currentText();
+    }
     case QAccessible::Value:
         return box->currentText();
     default:

@@ -9,6 +9,8 @@ from a11y import STATE_FOCUSABLE, STATE_SHOWING, Accessibility, chinese, require
 from test_tools import AGE, CALENDAR, RELATION
 
 MAIN = h.MAIN_CAPTION
+LUNAR = "农历日期："
+
 MONTHS = ["一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"]
 
 
@@ -33,7 +35,7 @@ def expected_names():
             ("text", "3.最后，用后面这个数字减去你的出生年份："),
             ("push button", "嗯，果然神奇耶！"),
         },
-        CALENDAR: {("combo box", "农历日期"), ("table", "月历"), ("table", "日期")},
+        CALENDAR: {("combo box", LUNAR), ("table", "月历"), ("table", "日期")},
     }
 
 
@@ -46,6 +48,9 @@ def calendar_buttons():
 def names_of(a11y, caption):
     # A calendar's days are cells of its table, read out by their numbers.
     found = [(role, name) for role, name in a11y.focusable(a11y.window(caption)) if role != "cell"]
+    # The lunar box says what it is, then today's lunar date.
+    found = [(role, LUNAR if name.startswith(LUNAR) and len(name) > len(LUNAR) else name)
+             for role, name in found]
     print(f"{caption}: {sorted(found)}")
     for role, name in found:
         h.check(chinese(name), f"{caption}: the {role} is named {name!r}, not in Chinese")
@@ -77,7 +82,10 @@ def every_control_named(app, a11y):
                        if role in ("push button", "button menu") and a11y.has_state(ref, STATE_SHOWING)}
             print(f"calendar buttons: {sorted(buttons)}")
             h.check(buttons == calendar_buttons(), f"the calendar's buttons: {sorted(buttons)}")
-            lunar = a11y.find(a11y.window(CALENDAR), "combo box", "农历日期")
+            lunar = next(ref for role, name, ref in shown if role == "combo box")
+            name = a11y.describe(lunar)[1]
+            print(f"lunar box: {name}")
+            h.check(name.startswith(LUNAR) and "年" in name and "月" in name, f"the lunar box reads {name!r}")
             h.check(a11y.has_state(lunar, STATE_FOCUSABLE), "the lunar box takes the focus")
         window.key("Escape")
         h.wait_until(lambda: not window.viewable(), 3, what=f"{caption} to close")

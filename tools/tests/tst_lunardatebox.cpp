@@ -199,7 +199,7 @@ void TestLunarDateBox::clickOnBoxClosesDropDown()
 }
 
 QTEST_MAIN(TestLunarDateBox)
-// Qt's combo boxes are named by their text on Linux, so the date would be
+// Qt's combo boxes are named by their text alone on Linux, so the date was
 // read out without saying what it is.
 void TestLunarDateBox::screenReaderSaysItIsTheLunarDate()
 {
@@ -208,10 +208,10 @@ void TestLunarDateBox::screenReaderSaysItIsTheLunarDate()
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&box);
     QVERIFY(face);
     QCOMPARE(face->role(), QAccessible::ComboBox);
-    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("农历日期"));
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("农历日期：甲辰年（龙年）五月初五"));
     QCOMPARE(face->text(QAccessible::Value), QStringLiteral("甲辰年（龙年）五月初五"));
     box.setDate(QDate(2024, 9, 17));
-    QCOMPARE(face->text(QAccessible::Value), QStringLiteral("甲辰年（龙年）八月十五"));
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("农历日期：甲辰年（龙年）八月十五"));
 }
 
 #include "tst_lunardatebox.moc"
