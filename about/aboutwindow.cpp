@@ -9,6 +9,7 @@
 
 #include <QDesktopServices>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QShowEvent>
 #include <QTimer>
@@ -46,6 +47,11 @@ AboutWindow::AboutWindow(QWidget *parent)
                                 .arg(authorMailUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                      ui->超级链接框1->text().toHtmlEscaped()));
     connect(ui->超级链接框1, &QLabel::linkActivated, this, &AboutWindow::writeToAuthor);
+    // The link takes the focus and Enter follows it, so it can be reached
+    // without a mouse; Qt's own keyboard links need a Tab into the link first.
+    ui->超级链接框1->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    ui->超级链接框1->setFocusPolicy(Qt::StrongFocus);
+    ui->超级链接框1->installEventFilter(this);
 
     时钟1 = new QTimer(this);
     时钟1->setObjectName(QStringLiteral("时钟1"));
@@ -70,6 +76,20 @@ void AboutWindow::writeToAuthor()
     if (!QDesktopServices::openUrl(url))
         qCWarning(lcAbout, "No mail handler could open %s; write to the address by hand.",
                   qUtf8Printable(url.toString()));
+}
+
+bool AboutWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->超级链接框1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (!key->isAutoRepeat())
+                writeToAuthor();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void AboutWindow::showEvent(QShowEvent *event)

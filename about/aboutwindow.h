@@ -28,6 +28,7 @@ public:
     void writeToAuthor();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

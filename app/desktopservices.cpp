@@ -46,7 +46,18 @@ void DesktopServices::messageBox(QWidget *parent, const QString &text, const QSt
 
 QString DesktopServices::openFileName(QWidget *parent, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    QFileDialog dialog(parent, QString(), QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt keeps the dialog's folder, history, view and columns in a settings
+    // file, which the program does not write; they carry over in memory.
+    if (!m_fileDialogState.isEmpty())
+        dialog.restoreState(m_fileDialogState);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    m_fileDialogState = dialog.saveState();
+    if (chosen)
+        m_chosenFile = dialog.selectedFiles().constFirst();
+    return m_chosenFile;
 }
 
 int DesktopServices::randomInt(int upper)

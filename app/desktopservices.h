@@ -2,6 +2,8 @@
 
 #include "base/services.h"
 
+#include <QByteArray>
+
 #include <memory>
 
 class TunePlayer;
@@ -21,4 +23,8 @@ public:
 
 private:
     std::unique_ptr<TunePlayer> m_player;
+    // What the file dialog showed last (folder, history, view, columns) and
+    // the name chosen last: the run's only memory of it.
+    QByteArray m_fileDialogState;
+    QString m_chosenFile;
 };

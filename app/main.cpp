@@ -1,7 +1,10 @@
 #include "app/desktopservices.h"
+#include "app/enterkey.h"
 #include "app/mainwindow.h"
+#include "app/modalkeeper.h"
 #include "app/modalwindows.h"
 #include "app/qtchinese.h"
+#include "app/toolkitsettings.h"
 #include "base/fonts.h"
 
 #include <QApplication>
@@ -61,13 +64,17 @@ int main(int argc, char *argv[])
     // sending the few pixels along the connection.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    qtchinese::formatLikeChina();
     QApplication app(argc, argv);
+    toolkitsettings::keepInMemory();
     QApplication::setApplicationName(QStringLiteral("xihadou"));
     QApplication::setDesktopFileName(QStringLiteral(XHD_APP_ID));
     qtchinese::install(&app);
     // Only the main window ends the program; the splash may close first.
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutes();
+    app.installEventFilter(new EnterKey(&app));
+    app.installEventFilter(new ModalKeeper(&app));
 
     DesktopServices services;
     ModalWindows windows;

@@ -15,7 +15,8 @@ public:
 
     // Information icon, one OK button; returns once dismissed.
     virtual void messageBox(QWidget *parent, const QString &text, const QString &title) = 0;
-    // Open-file dialog with a file-type list; the empty text when cancelled.
+    // Open-file dialog with a file-type list. A cancelled dialog hands back
+    // the name chosen last (the empty text before any was chosen).
     virtual QString openFileName(QWidget *parent, const QString &filter) = 0;
     // Uniform draw over 0..upper, both ends included (upper..0 for upper < 0).
     virtual int randomInt(int upper) = 0;

@@ -1,10 +1,12 @@
 #include "game/colourpicker.h"
 
+#include <QButtonGroup>
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidgetAction>
 
 namespace {
@@ -30,18 +32,76 @@ ColourPicker::ColourPicker(QWidget *parent) : QToolButton(parent), m_menu(new QM
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-    auto *grid = new QWidgetAction(m_menu);
-    grid->setDefaultWidget(swatchGrid());
-    m_menu->addAction(grid);
+    m_grid = new QWidgetAction(m_menu);
+    m_grid->setDefaultWidget(swatchGrid());
+    m_menu->addAction(m_grid);
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("其他颜色…"), this, &ColourPicker::chooseOther);
     setMenu(m_menu);
+    // The grid takes the keyboard as soon as the menu is up; the menu's own
+    // keys reach its other item past the grid's last row.
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { QTimer::singleShot(0, this, &ColourPicker::focusSwatch); });
     paintFace();
+}
+
+void ColourPicker::focusSwatch()
+{
+    if (!m_menu->isVisible())
+        return;
+    const auto swatches = m_grid->defaultWidget()->findChildren<QToolButton *>();
+    if (swatches.isEmpty())
+        return;
+    QToolButton *current = swatches.constFirst();
+    for (QToolButton *swatch : swatches) {
+        if (swatch->property("colour").value<QColor>() == m_colour)
+            current = swatch;
+    }
+    m_menu->setActiveAction(m_grid);
+    current->setFocus(Qt::TabFocusReason);
+}
+
+QString ColourPicker::colourWords(const QColor &colour)
+{
+    const QColor hsv = colour.toHsv();
+    const int value = hsv.value();
+    const int saturation = hsv.saturation();
+    if (saturation < 40 || value < 40) {
+        if (value < 40)
+            return QStringLiteral("黑色");
+        if (value > 235)
+            return QStringLiteral("白色");
+        return value < 128 ? QStringLiteral("深灰色") : QStringLiteral("浅灰色");
+    }
+    struct Hue
+    {
+        int upTo;
+        const char16_t *name;
+    };
+    static constexpr Hue hues[] = {{15, u"红"},  {45, u"橙"},  {70, u"黄"},   {160, u"绿"},
+                                   {200, u"青"}, {255, u"蓝"}, {290, u"紫"},  {340, u"紫红"},
+                                   {360, u"红"}};
+    const int hue = hsv.hue();
+    QString name;
+    for (const Hue &range : hues) {
+        if (hue < range.upTo) {
+            name = QString::fromUtf16(range.name);
+            break;
+        }
+    }
+    if (value < 160)
+        name.prepend(u'深');
+    else if (saturation < 128)
+        name.prepend(u'浅');
+    return name + u'色';
 }
 
 QWidget *ColourPicker::swatchGrid()
 {
     auto *grid = new QWidget(m_menu);
+    // In a group the swatches pass the focus on with the arrow keys, to the
+    // nearest one in that direction.
+    auto *group = new QButtonGroup(grid);
+    group->setExclusive(false);
     auto *layout = new QGridLayout(grid);
     layout->setSpacing(2);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -52,7 +112,11 @@ QWidget *ColourPicker::swatchGrid()
         swatch->setIconSize(QSize(SwatchSize, SwatchSize));
         swatch->setIcon(swatchIcon(colour, swatch->iconSize()));
         swatch->setToolTip(colour.name());
+        swatch->setAccessibleName(colourWords(colour));
+        swatch->setFocusPolicy(Qt::StrongFocus);
+        swatch->setProperty("colour", colour);
         swatch->setObjectName(QStringLiteral("swatch%1").arg(i));
+        group->addButton(swatch);
         connect(swatch, &QToolButton::clicked, this, [this, colour] {
             m_menu->close();
             setCurrentColour(colour);

@@ -42,4 +42,6 @@ void AgeWindow::computeTrick()
 void AgeWindow::showNumber(bool birthdayPassed)
 {
     ui->编辑框2->setText(agetrick::shownNumber(AgeTrickNumber, birthdayPassed));
+    // A number longer than the box reads from its first digit, not its tail.
+    ui->编辑框2->setCursorPosition(0);
 }

@@ -12,6 +12,7 @@ CalendarWindow::CalendarWindow(QWidget *parent)
     toolwindow::setUp(this, QSize(345, 239));
     monthcalendar::fitToSize(ui->月历1);
     monthcalendar::skipInTabOrder(ui->月历1);
+    monthcalendar::nameControls(ui->月历1);
 }
 
 CalendarWindow::~CalendarWindow() = default;

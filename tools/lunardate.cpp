@@ -163,14 +163,20 @@ QString compose(const LunarDay &day)
     return out;
 }
 
+QString withoutLunarDay(QDate date, NoLunarDay why)
+{
+    if (!date.isValid())
+        return {};
+    const QString note = why == NoLunarDay::NoTables ? QStringLiteral("（农历日期不可用）")
+                                                     : QStringLiteral("（超出农历表范围）");
+    return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day()) + note;
+}
+
 QString text(QDate date)
 {
     if (const std::optional<LunarDay> day = fromGregorian(date))
         return compose(*day);
-    if (!date.isValid())
-        return {};
-    return QStringLiteral("%1年%2月%3日（超出农历表范围）")
-        .arg(date.year()).arg(date.month()).arg(date.day());
+    return withoutLunarDay(date, LunarLibrary::get().ok() ? NoLunarDay::OutOfRange : NoLunarDay::NoTables);
 }
 
 } // namespace lunardate

@@ -24,8 +24,15 @@ std::optional<LunarDay> fromGregorian(QDate date);
 // "甲辰年（龙年）闰四月廿九"; fields out of their range give an empty text.
 QString compose(const LunarDay &day);
 
+// Why a date shows no lunar day: past the ends of the tables, or no tables
+// at all (the library is missing).
+enum class NoLunarDay { OutOfRange, NoTables };
+
+// The Gregorian date with a short note saying why no lunar day shows.
+QString withoutLunarDay(QDate date, NoLunarDay why);
+
 // The one-line text of a date: the lunar date, or the Gregorian date with a
-// short note where the tables end.
+// short note where there is none.
 QString text(QDate date);
 
 } // namespace lunardate

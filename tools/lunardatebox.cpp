@@ -1,7 +1,10 @@
 #include "tools/lunardatebox.h"
 
 #include "tools/lunardate.h"
+#include "tools/lunardateboxaccessible.h"
+#include "tools/monthcalendar.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QKeyEvent>
@@ -15,6 +18,7 @@
 LunarDateBox::LunarDateBox(QWidget *parent)
     : QComboBox(parent)
 {
+    LunarDateBoxAccessible::install();
     // The box has one entry, its current date, whose text is rewritten.
     addItem(QString());
     setDate(QDate::currentDate());
@@ -32,6 +36,10 @@ void LunarDateBox::setDate(QDate date)
         return;
     m_date = date;
     setItemText(0, lunardate::text(m_date));
+    if (QAccessible::isActive()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
     emit dateChanged(m_date);
 }
 
@@ -80,6 +88,7 @@ void LunarDateBox::createPopup()
     m_popup->installEventFilter(this);
     m_calendar = new QCalendarWidget(m_popup);
     m_calendar->setDateRange(minimumDate(), maximumDate());
+    monthcalendar::nameControls(m_calendar);
     auto *layout = new QVBoxLayout(m_popup);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_calendar);

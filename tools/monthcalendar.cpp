@@ -2,6 +2,8 @@
 
 #include <QCalendarWidget>
 #include <QFontInfo>
+#include <QSpinBox>
+#include <QToolButton>
 
 namespace monthcalendar {
 
@@ -28,6 +30,28 @@ void skipInTabOrder(QCalendarWidget *calendar)
         if (child->focusPolicy() & Qt::TabFocus)
             child->setFocusPolicy(Qt::ClickFocus);
     }
+}
+
+void nameControls(QCalendarWidget *calendar)
+{
+    const auto name = [calendar](const char *objectName, const QString &text) {
+        if (auto *control = calendar->findChild<QWidget *>(QLatin1String(objectName)))
+            control->setAccessibleName(text);
+    };
+    name("qt_calendar_prevmonth", QStringLiteral("上个月"));
+    name("qt_calendar_nextmonth", QStringLiteral("下个月"));
+    name("qt_calendar_yearedit", QStringLiteral("年份"));
+    name("qt_calendar_calendarview", QStringLiteral("日期"));
+    if (calendar->accessibleName().isEmpty())
+        calendar->setAccessibleName(QStringLiteral("月历"));
+    // The year button shows the year's digits alone; it is read as "2026年".
+    auto *year = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
+    if (!year)
+        return;
+    const auto nameYear = [year](int shown) { year->setAccessibleName(QStringLiteral("%1年").arg(shown)); };
+    nameYear(calendar->yearShown());
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, year,
+                     [nameYear](int shownYear, int) { nameYear(shownYear); });
 }
 
 } // namespace monthcalendar

@@ -13,4 +13,8 @@ void fitToSize(QCalendarWidget *calendar);
 // a click still gives it the focus.
 void skipInTabOrder(QCalendarWidget *calendar);
 
+// Chinese names for a screen reader on the calendar's own buttons, which Qt
+// leaves with arrows for a face ("上个月", "下个月") or a bare year number.
+void nameControls(QCalendarWidget *calendar);
+
 } // namespace monthcalendar

@@ -4,6 +4,7 @@
 #include "base/fonts.h"
 #include "media/catalogue.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFontInfo>
@@ -105,6 +106,7 @@ private slots:
     void closingDoesNotEndTheProgram_data();
     void closingDoesNotEndTheProgram();
 
+    void linkWritesToTheAuthor_data();
     void linkWritesToTheAuthor();
     void noMailHandlerKeepsTheWindowWorking();
     void clicksElsewhereDoNothing_data();
@@ -134,20 +136,21 @@ void TestAboutWindow::controls_data()
     QTest::addColumn<QPalette::ColorRole>("textRole");
     QTest::addColumn<QColor>("textColour");
     QTest::addColumn<Qt::Alignment>("alignment");
+    QTest::addColumn<Qt::FocusPolicy>("focus");
 
     const QColor black = convert::fromBgr(0x00000000);
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
 
     QTest::newRow("超级链接框1") << QByteArray("超级链接框1") << QRect(176, 208, 112, 16)
                                << QStringLiteral("点击这里与我联系") << 14 << QPalette::Link
-                               << convert::fromBgr(0x00FF0000) << left;
+                               << convert::fromBgr(0x00FF0000) << left << Qt::StrongFocus;
     QTest::newRow("标签2") << QByteArray("标签2") << QRect(120, 96, 56, 24) << QStringLiteral("荣誉出品") << 14
-                         << QPalette::WindowText << black << left;
+                         << QPalette::WindowText << black << left << Qt::NoFocus;
     QTest::newRow("标签1") << QByteArray("标签1") << QRect(88, 128, 240, 48) << QStringLiteral("禾木工作室") << 48
-                         << QPalette::WindowText << black << left;
+                         << QPalette::WindowText << black << left << Qt::NoFocus;
     QTest::newRow("标签3") << QByteArray("标签3") << QRect(153, 176, 121, 32)
                          << QStringLiteral("禾木工作室·制作\u3000二〇二六年十二月") << 14 << QPalette::WindowText
-                         << black << Qt::Alignment(Qt::AlignHCenter | Qt::AlignVCenter);
+                         << black << Qt::Alignment(Qt::AlignHCenter | Qt::AlignVCenter) << Qt::NoFocus;
 }
 
 void TestAboutWindow::controls()
@@ -159,6 +162,7 @@ void TestAboutWindow::controls()
     QFETCH(QPalette::ColorRole, textRole);
     QFETCH(QColor, textColour);
     QFETCH(Qt::Alignment, alignment);
+    QFETCH(Qt::FocusPolicy, focus);
 
     AboutWindow w;
     w.show();
@@ -168,7 +172,8 @@ void TestAboutWindow::controls()
     QCOMPARE(label->geometry(), geometry);
     QCOMPARE(shownText(label), text);
     QCOMPARE(label->alignment(), alignment);
-    QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    // Only the link takes the focus, so it can be followed without a mouse.
+    QCOMPARE(label->focusPolicy(), focus);
 
     const QFont font = label->font();
     QCOMPARE(font.family(), QStringLiteral("楷体_GB2312"));
@@ -361,13 +366,31 @@ void TestAboutWindow::closingDoesNotEndTheProgram()
     QCOMPARE(status, 7);
 }
 
+void TestAboutWindow::linkWritesToTheAuthor_data()
+{
+    QTest::addColumn<int>("key"); // 0: a click
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("click") << 0 << Qt::KeyboardModifiers();
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
 void TestAboutWindow::linkWritesToTheAuthor()
 {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_mail, "open");
     AboutWindow w;
     w.show();
     QLabel *link = control(w, "超级链接框1");
-    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    if (key == 0) {
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    } else {
+        // The link is the window's one control with the focus.
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(QApplication::focusWidget(), link);
+        QTest::keyClick(link, Qt::Key(key), modifiers);
+    }
 
     QCOMPARE(m_mail.urls.size(), 1);
     const QUrl url = m_mail.urls.first();

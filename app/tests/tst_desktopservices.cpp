@@ -2,7 +2,10 @@
 #include "base/fonts.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +19,7 @@ private slots:
     void initTestCase() { installFontSubstitutes(); }
     void boxKeepsLinesWhole_data();
     void boxKeepsLinesWhole();
+    void cancelKeepsTheNameChosenLast();
 };
 
 void tst_DesktopServices::boxKeepsLinesWhole_data()
@@ -64,6 +68,47 @@ void tst_DesktopServices::boxKeepsLinesWhole()
     QVERIFY(checked);
     QCOMPARE(seen, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(shownLines, lines);
+}
+
+// A cancelled dialog hands back the name chosen last, so the picture the
+// player had stays; before any choice it hands back the empty name.
+void tst_DesktopServices::cancelKeepsTheNameChosenLast()
+{
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("图.gif"));
+    QFile file(picture);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QWidget parent;
+    DesktopServices services;
+
+    // What the person does in each opening: choose the picture, or cancel.
+    const auto open = [&](bool choose) {
+        // The dialog is the parent's child while it is open.
+        QTimer person;
+        person.setInterval(20);
+        connect(&person, &QTimer::timeout, this, [&, choose] {
+            auto *dialog = parent.findChild<QFileDialog *>();
+            if (!dialog || !dialog->isVisible())
+                return;
+            person.stop();
+            if (choose) {
+                // Typed into its name box and confirmed.
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(picture);
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+        person.start();
+        return services.openFileName(&parent, QStringLiteral("GIF文件(*.gif)"));
+    };
+    QCOMPARE(open(false), QString());
+    QCOMPARE(open(true), picture);
+    QCOMPARE(open(false), picture);
+    QCOMPARE(open(false), picture);
 }
 
 QTEST_MAIN(tst_DesktopServices)

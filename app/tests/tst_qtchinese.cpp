@@ -1,8 +1,10 @@
 #include "app/qtchinese.h"
+#include "app/toolkitwords.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QFileIconProvider>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -34,6 +36,7 @@ private slots:
     void cleanup();
     void toolkitWordsInChinese();
     void editBoxMenuInChinese();
+    void fileTypesInChinese();
     void calendarNamesInChinese_data();
     void calendarNamesInChinese();
     void missingTranslationsSaidOnce();
@@ -82,6 +85,14 @@ void tst_QtChinese::editBoxMenuInChinese()
     QVERIFY(entries >= 6); // undo, redo, cut, copy, paste, delete, select all
 }
 
+// The file dialog's type column: Qt's own translation has no "Folder".
+void tst_QtChinese::fileTypesInChinese()
+{
+    QVERIFY(qtchinese::install(qApp));
+    const QTemporaryDir folder;
+    QCOMPARE(QFileIconProvider().type(QFileInfo(folder.path())), QStringLiteral("文件夹"));
+}
+
 void tst_QtChinese::calendarNamesInChinese_data()
 {
     QTest::addColumn<int>("month");
@@ -111,7 +122,10 @@ void tst_QtChinese::missingTranslationsSaidOnce()
                                                 .arg(QRegularExpression::escape(empty.path()))));
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     QVERIFY(!qtchinese::install(qApp, empty.path()));
-    QVERIFY(qApp->findChildren<QTranslator *>().isEmpty());
+    // The program's own few words only.
+    const auto translators = qApp->findChildren<QTranslator *>();
+    QCOMPARE(translators.size(), 1);
+    QVERIFY(dynamic_cast<ToolkitWords *>(translators.constFirst()));
     // The program runs on with the toolkit's English.
     QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok);
     QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));

@@ -8,88 +8,19 @@ and reading pixels would need character recognition. Nothing in the program
 is there for the test."""
 import datetime
 import os
-import re
-import subprocess
 import sys
 import tempfile
 
 import harness as h
+from a11y import Accessibility, latin_words, require
 from test_game import START_TITLE, menu_height
 
-try:
-    import dbus
-except ImportError:
-    dbus = None
-
 FILE_DIALOG_TITLE = "打开"
+SUBFOLDER = "相册"
+PICTURE = "照片.jpg"
 CALENDAR = "万年历"
 MONTHS = ["一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"]
 WEEKDAYS = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"}
-
-
-class Accessibility:
-    """A D-Bus session with its accessibility bus, and what the program shows on it."""
-
-    def __init__(self):
-        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.address = self.daemon.stdout.readline().strip()
-        session = dbus.bus.BusConnection(self.address)
-        # Started before the program, which looks for it once, at start.
-        bus_address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(
-            dbus_interface="org.a11y.Bus")
-        self.bus = dbus.bus.BusConnection(str(bus_address))
-
-    def env(self):
-        return {"DBUS_SESSION_BUS_ADDRESS": self.address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
-
-    def close(self):
-        self.bus.close()
-        self.daemon.terminate()
-        self.daemon.wait()
-
-    def _node(self, ref):
-        obj = self.bus.get_object(str(ref[0]), str(ref[1]), introspect=False)
-        return (dbus.Interface(obj, "org.a11y.atspi.Accessible"),
-                dbus.Interface(obj, "org.freedesktop.DBus.Properties"))
-
-    def _children(self, ref):
-        accessible, _ = self._node(ref)
-        return [c for c in accessible.GetChildren() if not str(c[1]).endswith("/null")]
-
-    def _describe(self, ref):
-        accessible, props = self._node(ref)
-        return str(accessible.GetRoleName()), str(props.Get("org.a11y.atspi.Accessible", "Name"))
-
-    def windows(self):
-        """(role, name, ref) of the program's windows."""
-        root = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
-        found = []
-        for app in self._children(root):
-            if self._describe(app)[1] == "xihadou":
-                found += [(*self._describe(w), w) for w in self._children(app)]
-        return found
-
-    def window(self, name, timeout=5):
-        return h.wait_until(lambda: next((w[2] for w in self.windows() if w[1] == name), None), timeout,
-                            what=f"{name!r} on the accessibility bus")
-
-    def texts(self, ref, skip=("list item", "table cell", "tree item")):
-        """(role, name) of everything in the window, rows of lists and tables left out."""
-        out = []
-        for child in self._children(ref):
-            role, name = self._describe(child)
-            if role in skip:
-                continue
-            out.append((role, name))
-            out += self.texts(child, skip)
-        return out
-
-
-def latin_words(text):
-    """Latin letters other than an access key's "(X)", which Chinese uses too."""
-    return re.findall(r"[A-Za-z]+", re.sub(r"\([A-Za-z]\)", "", text))
-
 
 def file_dialog_in_chinese(app, a11y, main, top):
     main.click(320 + 67, top + 10 + 10)                # zx: 用自己的图片做精灵
@@ -100,8 +31,31 @@ def file_dialog_in_chinese(app, a11y, main, top):
     h.check(len(buttons) >= 2, f"the file dialog's buttons: {texts}")
     for text in [FILE_DIALOG_TITLE, *buttons]:
         h.check(not latin_words(text), f"the file dialog shows {text!r}")
+    file_columns_in_chinese(a11y)
     dialog.key("Escape")
     h.wait_until(lambda: not dialog.viewable(), 3, what="the file dialog to close")
+
+
+def file_columns_in_chinese(a11y):
+    """The detail view's size, type and date of the working folder's
+    subfolder and picture: Qt formats them with the system's locale and names
+    a folder's type with a word of its own translation lacks."""
+    window = a11y.window(FILE_DIALOG_TITLE)
+    tree = a11y.find(window, "tree", "文件")
+    headers = [name for role, name, _ in a11y.walk(tree) if role == "column header"]
+    cells = [name for role, name, _ in a11y.walk(tree) if role == "tree item"]
+    rows = [cells[i:i + len(headers)] for i in range(0, len(cells), len(headers))]
+    print("file dialog columns:", headers, rows)
+    h.check(len(headers) == 4 and len(rows) == 2, f"two rows of four columns: {headers} {rows}")
+    by_name = {row[0]: row[1:] for row in rows}
+    h.check(by_name.get(SUBFOLDER, [None, None])[1] == "文件夹", f"the folder's type: {by_name}")
+    h.check(by_name.get(PICTURE, [None])[0] == "13 字节", f"the picture's size: {by_name}")
+    for row in rows:
+        for text in row[1:]:                         # the names are the user's own
+            # Format names (JPEG) are written in Latin letters in Chinese too,
+            # as in the file-type list's own "JPG文件".
+            words = [word for word in latin_words(text) if not word.isupper()]
+            h.check(not words, f"the file dialog's columns show {text!r}")
 
 
 def calendar_in_chinese(app, a11y, main):
@@ -142,8 +96,7 @@ def toolkit_speaks_chinese(app, a11y):
 if __name__ == "__main__":
     if not h.have_display():
         sys.exit(77)
-    if dbus is None:
-        h.fail("python3-dbus is not installed (scripts/packages-test.txt)")
+    require()
     # A system in another language: C.UTF-8 and nothing more.
     for variable in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
         os.environ.pop(variable, None)
@@ -151,6 +104,9 @@ if __name__ == "__main__":
     with tempfile.TemporaryDirectory() as folder:
         # The file dialog opens in the working folder: a small one.
         os.chdir(folder)
+        os.mkdir(SUBFOLDER)
+        with open(PICTURE, "w") as picture:
+            picture.write("hello world!\n")             # 13 bytes
         a11y = Accessibility()
         try:
             print(toolkit_speaks_chinese.__name__)

@@ -8,7 +8,9 @@ import sys
 import tempfile
 
 import harness as h
+from test_game import START_TITLE, menu_height
 from test_shell import keeps_its_size, maximises_and_restores_again
+from test_tools import RELATION, cannot_get_lost
 
 # Motif functions: move, minimise, maximise, close; no resize.
 FIXED_SIZE_FUNCTIONS = 0x04 | 0x08 | 0x10 | 0x20
@@ -62,6 +64,27 @@ def fixed_but_maximisable(app):
     h.check(app.wait_exit() == 0, "Esc must end the program with status 0")
 
 
+def modal_windows_stay_in_reach(app):
+    """Under a window manager that honours the Motif hints a tool window and
+    a message box offer no minimising at all, and a click on the main window
+    leaves them the active window."""
+    main = app.main_window()
+    app.dismiss_splash()
+    h.wait_until(main.maximised, 5, what="maximised")
+    top = menu_height(main)
+    h.choose(main, *h.MENU_RELATION)
+    relation = app.window_named(RELATION)
+    cannot_get_lost(main, relation, RELATION, honours_motif=True)
+    relation.key("Escape")
+    h.wait_until(lambda: not relation.viewable(), 3, what="the relation window to close")
+    main.click(326 + 62, top + 37 + 12)               # 按钮1: the Start box
+    box = app.window_named(START_TITLE)
+    cannot_get_lost(main, box, START_TITLE, honours_motif=True)
+    box.key("Return")
+    main.key("Escape")
+    h.check(app.wait_exit() == 0, "Esc must end the program with status 0")
+
+
 if __name__ == "__main__":
     if not h.have_display():
         sys.exit(77)
@@ -69,8 +92,9 @@ if __name__ == "__main__":
         h.fail("icewm is not installed (scripts/packages-test.txt)")
     processes, home = start_icewm()
     try:
-        print(fixed_but_maximisable.__name__)
-        h.main(fixed_but_maximisable)
+        for scenario in (fixed_but_maximisable, modal_windows_stay_in_reach):
+            print(scenario.__name__)
+            h.main(scenario)
     finally:
         for process in processes:
             process.terminate()

@@ -3,7 +3,7 @@ import sys
 import time
 
 import harness as h
-from test_game import menu_height
+from test_game import START_TITLE, menu_height
 
 RELATION = "神奇测试——你和他的关系"
 AGE = "这是个神奇的测试，马上知道你的年龄，想隐瞒都不行！"
@@ -38,6 +38,41 @@ def a_window_of_its_own(window, caption):
             f"{caption} may be maximised: {props}")
 
 
+def active_window():
+    out = h.run("xprop", "-root", "_NET_ACTIVE_WINDOW")
+    return int(out.split("#", 1)[1].split(",")[0], 16) if "#" in out else 0
+
+
+def cannot_get_lost(main, window, caption, honours_motif=False):
+    """A modal window offers closing but neither minimising nor maximising;
+    a click on the main window leaves it the active one, and when the window
+    manager minimises it anyway (openbox offers that whatever a window asks
+    for) it comes straight back. A window manager that honours the Motif
+    hints offers no minimising at all."""
+    props = h.xprop(window.wid, "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS")
+    actions = props.split("_NET_WM_ALLOWED_ACTIONS", 1)[1].splitlines()[0]
+    h.check("_NET_WM_ACTION_CLOSE" in actions, f"{caption} cannot be closed: {actions}")
+    h.check("MAXIMIZE" not in actions, f"{caption} may be maximised: {actions}")
+    if honours_motif:
+        h.check("MINIMIZE" not in actions, f"{caption} may be minimised: {actions}")
+    motif = [int(v, 0) for v in props.split("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) =", 1)[1].split(",")]
+    h.check(motif[0] & 1 and not motif[1] & (0x08 | 0x10) and motif[1] & 0x20,
+            f"{caption}: Motif functions {motif[1]:#x} should close and neither minimise nor maximise")
+    h.check(not motif[2] & (0x20 | 0x40), f"{caption}: Motif decorations {motif[2]:#x} show a minimise button")
+
+    h.wait_until(lambda: active_window() == int(window.wid), 3, what=f"{caption} to be active")
+    x, y, w, hgt = main.client()
+    h.move_to(x + w - 40, y + hgt - 40)
+    h.run("xdotool", "click", "1")
+    time.sleep(0.5)
+    h.wait_until(lambda: active_window() == int(window.wid), 3,
+                 what=f"{caption} to stay active after a click on the main window")
+
+    h.run("xdotool", "windowminimize", window.wid)
+    h.wait_until(lambda: window.viewable() and active_window() == int(window.wid), 3,
+                 what=f"{caption} to come back once minimised")
+
+
 def main_window_unusable(app, main, top):
     """While a tool is open, a click on the main window's start button does
     nothing: it would have opened the instructions box."""
@@ -60,6 +95,7 @@ def tools(app):
 
     relation = open_tool(app, main, h.MENU_RELATION, RELATION)
     h.check(relation.frame()[2:] == (380, 250), f"relation frame {relation.frame()}")
+    cannot_get_lost(main, relation, RELATION)
     main_window_unusable(app, main, top)
     relation.activate()
     verdict = (40, 120, 312, 40)
@@ -75,6 +111,7 @@ def tools(app):
 
     age = open_tool(app, main, h.MENU_AGE, AGE)
     h.check(age.frame()[2:] == (380, 250), f"age frame {age.frame()}")
+    cannot_get_lost(main, age, AGE)
     number = (258, 74, 76, 20)
     age.click(336, 36)
     age.type("3")
@@ -89,7 +126,16 @@ def tools(app):
 
     calendar = open_tool(app, main, h.MENU_CALENDAR, CALENDAR)
     h.check(calendar.frame()[2:] == (345, 239), f"calendar frame {calendar.frame()}")
+    cannot_get_lost(main, calendar, CALENDAR)
     close_with_esc(app, calendar)
+
+    # The Start box, a message box like every other.
+    main.click(326 + 62, top + 37 + 12)
+    box = app.window_named(START_TITLE)
+    cannot_get_lost(main, box, START_TITLE)
+    box.key("Return")
+    h.wait_until(lambda: not box.viewable(), 3, what="the Start box to close")
+    main.click(8 + 40, top + 8 + 12)               # 按钮2: back to the panel
 
     time.sleep(0.2)
     h.check(app.proc.poll() is None, "closing a tool must not end the program")

@@ -55,6 +55,7 @@ private slots:
     void editingAfterClickLeavesResult();
     void radioButtonsAreOneGroup();
     void enterDoesNothing();
+    void longNumberShowsFromItsFirstDigit();
     void closing_data();
     void closing();
     void numberSurvivesReopening_data();
@@ -254,6 +255,23 @@ void TestAgeWindow::enterDoesNothing()
     QVERIFY(age.number->hasFocus());
     QCOMPARE(AgeTrickNumber, 0);
     QVERIFY(age.result->text().isEmpty());
+}
+
+// A number wider than the box shows its first digits; the cursor Qt leaves
+// at the end would show the tail.
+void TestAgeWindow::longNumberShowsFromItsFirstDigit()
+{
+    Age age;
+    QVERIFY(age.complete());
+    QVERIFY(windowchecks::showActive(age.window));
+    age.typeNumber(QStringLiteral("14100650"));
+    Age::click(age.passed);
+    QCOMPARE(age.result->text(), QStringLiteral("1410067004"));
+    QVERIFY(age.result->fontMetrics().horizontalAdvance(age.result->text()) > age.result->width());
+    QCOMPARE(age.result->cursorPosition(), 0);
+    // Where the first character starts: inside the box, at its left.
+    const int first = age.result->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    QVERIFY2(first >= 0 && first < age.result->width() / 4, qPrintable(QString::number(first)));
 }
 
 void TestAgeWindow::closing_data()

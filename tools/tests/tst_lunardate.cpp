@@ -28,6 +28,7 @@ private slots:
     void almanac();
     void rangeEnds_data();
     void rangeEnds();
+    void withoutTheLibrary();
     void compose_data();
     void compose();
     void everyDayInRangeHasText();
@@ -111,6 +112,16 @@ void TestLunarDate::rangeEnds()
     QFETCH(QDate, date);
     QFETCH(QString, text);
     QCOMPARE(lunardate::text(date), text);
+}
+
+// Without the library the line says that no lunar date is available, not
+// that the date lies outside the tables.
+void TestLunarDate::withoutTheLibrary()
+{
+    const QDate date(2026, 12, 14);
+    QCOMPARE(lunardate::withoutLunarDay(date, lunardate::NoLunarDay::NoTables),
+             QStringLiteral("2026年12月14日（农历日期不可用）"));
+    QCOMPARE(lunardate::withoutLunarDay(QDate(), lunardate::NoLunarDay::NoTables), QString());
 }
 
 void TestLunarDate::compose_data()

@@ -2,6 +2,7 @@
 #include "tools/lunardate.h"
 #include "tools/lunardatebox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QSignalSpy>
@@ -24,6 +25,7 @@ private slots:
     void dropDownPicksDate();
     void dropDownEscapeKeepsDate();
     void clickOnBoxClosesDropDown();
+    void screenReaderSaysItIsTheLunarDate();
 };
 
 namespace {
@@ -197,4 +199,19 @@ void TestLunarDateBox::clickOnBoxClosesDropDown()
 }
 
 QTEST_MAIN(TestLunarDateBox)
+// Qt's combo boxes are named by their text alone on Linux, so the date was
+// read out without saying what it is.
+void TestLunarDateBox::screenReaderSaysItIsTheLunarDate()
+{
+    LunarDateBox box;
+    box.setDate(QDate(2024, 6, 10));
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::ComboBox);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("农历日期：甲辰年（龙年）五月初五"));
+    QCOMPARE(face->text(QAccessible::Value), QStringLiteral("甲辰年（龙年）五月初五"));
+    box.setDate(QDate(2024, 9, 17));
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("农历日期：甲辰年（龙年）八月十五"));
+}
+
 #include "tst_lunardatebox.moc"

@@ -1,9 +1,10 @@
 """Faults of the machine around the real binary: no Chinese font, no soundfont,
 no audio device, a broken synthesizer library, no sound module, no mail
-handler, no Qt translations. Each time the program says so in one line on
+handler, no Qt translations, a broken lunar-date library. Each time the program says so in one line on
 standard error and otherwise works in full. A frozen sound server must not
 keep the program from ending.
 """
+import datetime
 import os
 import shutil
 import subprocess
@@ -18,6 +19,7 @@ from soundserver import SoundServer  # noqa: E402
 from test_game import START_TITLE, box_named, menu_height  # noqa: E402
 
 SKIPPED = 77
+MONTHS = ["一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"]
 
 # What the player searches, with the data folders pinned below to these.
 DATA_DIRS = ["/usr/local/share", "/usr/share"]
@@ -234,9 +236,50 @@ def no_qt_translations(scratch):
     return app, scenario
 
 
+def broken_lunar_library(scratch):
+    # A lunar-date library of the wrong kind found first: the calendar still
+    # opens and works, and its lunar line says, in Chinese, that no lunar
+    # date is available (not that the date is out of range).
+    from a11y import Accessibility, require
+    require()
+    libs = os.path.join(scratch, "lib")
+    os.makedirs(libs)
+    source = os.path.join(scratch, "empty.c")
+    with open(source, "w") as f:
+        f.write("int xhd_not_a_lunar_date = 1;\n")
+    subprocess.run(["cc", "-shared", "-fPIC", "-o", os.path.join(libs, "liblunar-date-3.0.so.1"), source],
+                   check=True)
+    a11y = Accessibility()
+    app = FaultyApp(env=dict(a11y.env(), LD_LIBRARY_PATH=libs))
+
+    def scenario():
+        try:
+            main = app.main_window()
+            app.dismiss_splash()
+            h.wait_until(main.maximised, 5, what="maximised")
+            h.choose(main, *h.MENU_CALENDAR)
+            calendar = app.window_named("万年历")
+            window = a11y.window("万年历")
+            line = next(name for role, name, _ in a11y.walk(window) if role == "combo box")
+            print("lunar line:", line)
+            h.check(line.startswith("农历日期：") and line.endswith("日（农历日期不可用）"),
+                    f"the lunar line reads {line!r}")
+            # The month calendar still turns its pages.
+            month = a11y.find(window, "button menu", MONTHS[datetime.date.today().month - 1])
+            a11y.click(a11y.find(window, "push button", "下个月"))
+            h.wait_until(lambda: a11y.describe(month)[1] == MONTHS[datetime.date.today().month % 12], 3,
+                         what="the calendar to show the next month")
+            calendar.key("Escape")
+            h.wait_until(lambda: not calendar.viewable(), 3, what="Esc to close the calendar")
+            says_once(ends_with_esc(app, main), "the lunar-date library cannot be loaded")
+        finally:
+            a11y.close()
+    return app, scenario
+
+
 SCENARIOS = {f.__name__: f for f in (no_chinese_font, no_soundfont, no_audio_device, broken_synth_library,
                                       no_sound_module, frozen_sound_server, no_mail_handler,
-                                      no_qt_translations)}
+                                      no_qt_translations, broken_lunar_library)}
 
 
 def run(name):
