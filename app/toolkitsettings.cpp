@@ -6,8 +6,8 @@ namespace toolkitsettings {
 
 void keepInMemory()
 {
-    // What the dialogs hold while open, the colour dialog's custom colours
-    // and the one file dialog of the run stay in memory; a write goes nowhere.
+    // The colour dialog's custom colours stay in Qt's memory for the run, the
+    // file dialog's state in ours; a write goes nowhere.
     const QString nowhere = QStringLiteral("/dev/null");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
