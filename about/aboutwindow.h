@@ -8,6 +8,7 @@ namespace Ui {
 class AboutWindow;
 }
 
+class QPaintEvent;
 class QShowEvent;
 class QTimer;
 
@@ -29,6 +30,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     std::unique_ptr<Ui::AboutWindow> ui;
