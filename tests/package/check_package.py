@@ -148,6 +148,7 @@ def run_installed(scratch):
     runtime = os.path.join(scratch, "runtime")
     server = SoundServer(runtime)
     raw = os.path.join(scratch, "heard.raw")
+    recorder = None
     try:
         with open(raw, "wb") as out:
             recorder = subprocess.Popen(["parec", "-d", "xhd_null.monitor", "--format=s16le", "--channels=2",
@@ -157,9 +158,10 @@ def run_installed(scratch):
         env = {k: v for k, v in server.env.items() if k != "QT_QPA_PLATFORM"}
         app = InstalledApp(env)
         h.drive(app, lambda: a_round(app))
-        recorder.terminate()
-        recorder.wait()
     finally:
+        if recorder:
+            recorder.terminate()
+            recorder.wait()
         server.stop()
     stderr = app.proc.stderr.read()
     print("standard error:", stderr.strip() or "(nothing)")
