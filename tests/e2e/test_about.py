@@ -1,8 +1,12 @@
 """The splash at start-up, its own timeout, Esc, and the about item."""
+import re
 import sys
 import time
 
 import harness as h
+
+
+RED = (255, 0, 0)
 
 
 def centred(window):
@@ -22,10 +26,23 @@ def no_caption_but_the_icon(window):
     h.check("Icon (16 x 16)" in props, f"no 16 x 16 icon: {props[:200]}")
 
 
+def outline_kept(window):
+    """The scalloped outline on the screen: the corners of the window's box
+    show what is behind it (the main window), not a red rectangle."""
+    root = re.search(r"Window id: (0x[0-9a-f]+)", h.run("xwininfo", "-root")).group(1)
+    screen = h.Shot(h.Window(root))
+    x, y, w, hgt = window.frame()
+    corners = [(x + 1, y + 1), (x + w - 2, y + 1), (x + 1, y + hgt - 2), (x + w - 2, y + hgt - 2)]
+    seen = [screen.rgb(cx, cy) for cx, cy in corners]
+    h.check(not any(h.near(c, RED) for c in seen), f"the corners of the splash are red, a rectangle: {seen}")
+    h.check(h.near(screen.rgb(x + w // 2, y + 20), RED), "the splash's panel is not red")
+
+
 def splash_closes_itself_after_six_seconds(app):
     splash = app.window_sized(427, 327)
     shown = time.monotonic()
     no_caption_but_the_icon(splash)
+    outline_kept(splash)
     h.check(centred(splash), f"the splash should be centred, frame {splash.frame()}")
     h.wait_until(lambda: not splash.viewable(), 10, what="the splash to close itself")
     elapsed = time.monotonic() - shown
