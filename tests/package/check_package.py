@@ -2,8 +2,10 @@
 files of the tree (dpkg-buildpackage -us -uc -b), has lintian judge it (any
 error or warning fails), installs it with apt-get, starts the installed
 /usr/games/xihadou from / on the test's X server and checks that it finds
-what it needs at run time, then purges it and checks that no file of it is
-left.
+what it needs at run time (a tune heard on a null sink of the test's own,
+Qt's Chinese translation on a box's button and a lunar date in the calendar,
+both read through the accessibility bus), then purges it and checks that no
+file of it is left.
 
 The program's tests run on the tree's own build; the package is built with
 nocheck, which leaves them and the benchmarks out.
@@ -24,7 +26,8 @@ sys.path[:0] = [os.path.join(HERE, "..", "e2e"), os.path.join(HERE, "..", "suppo
 import harness as h  # noqa: E402
 from desktopmatch import matches_its_launcher  # noqa: E402
 from soundserver import SoundServer  # noqa: E402
-from test_game import START_TITLE, box_named, menu_height  # noqa: E402
+from test_chinese import Accessibility, dbus, start_box_says_ok_in_chinese  # noqa: E402
+from test_game import menu_height  # noqa: E402
 
 SKIPPED = 77
 PACKAGE = "xihadou"
@@ -33,6 +36,9 @@ DESKTOP = "/usr/share/applications/org.example.Xihadou.desktop"
 RATE = 44100
 LOUD = 100  # of 32767
 APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=600"]
+# A lunar date as the lunar-date library gives it ("丙午年（马年）冬月初六"); without
+# the library the calendar shows the Gregorian date instead.
+LUNAR = re.compile(r"^[甲乙丙丁戊己庚辛壬癸][子丑寅卯辰巳午未申酉戌亥]年（.年）闰?[正二三四五六七八九十冬腊]+月(?:[初十廿][一二三四五六七八九十]|二十|三十)$")
 # Lines the program writes when it misses something it opens at run time.
 COMPLAINTS = ("xhd.sound", "xhd.locale", "lunar-date library", "no font with Chinese characters")
 
@@ -122,22 +128,23 @@ class InstalledApp(h.App):
                                      stderr=subprocess.PIPE, text=True)
 
 
-def a_round(app):
+def a_round(app, a11y):
     main = app.main_window()
     matches_its_launcher(main, DESKTOP)
     app.dismiss_splash()
     h.wait_until(main.maximised, 5, what="maximised")
     top = menu_height(main)
     main.click(111 + 8, top + 8 + 12)                      # 选择框1
-    main.click(326 + 62, top + 37 + 12)                    # 按钮1: 开始游戏, StartTune
-    box = box_named(app, START_TITLE)
-    time.sleep(3)                                          # the tune plays
-    box.key("Return")
-    h.wait_until(lambda: not box.viewable(), 3, what="the instructions to close")
+    # 开始游戏 starts StartTune; the box's button reads Qt's own translation.
+    start_box_says_ok_in_chinese(app, a11y, main, top)
+    time.sleep(2)
     main.click(8 + 40, top + 8 + 12)                       # 按钮2: 重选精灵
     h.choose(main, *h.MENU_CALENDAR)                       # the calendar opens the lunar-date library
     calendar = app.window_named("万年历")
-    time.sleep(0.5)
+    texts = a11y.texts(a11y.window("万年历"), skip=("list item", "table", "table cell"))
+    lunar = [name for role, name in texts if role == "combo box"]
+    print("the calendar's lunar line:", lunar)
+    h.check(len(lunar) == 1 and LUNAR.match(lunar[0]), f"no lunar date in the calendar: {lunar}")
     calendar.key("Escape")
     h.wait_until(lambda: not calendar.viewable(), 3, what="the calendar to close")
     main.key("Escape")
@@ -149,19 +156,24 @@ def run_installed(scratch):
     server = SoundServer(runtime)
     raw = os.path.join(scratch, "heard.raw")
     recorder = None
+    a11y = None
     try:
         with open(raw, "wb") as out:
             recorder = subprocess.Popen(["parec", "-d", "xhd_null.monitor", "--format=s16le", "--channels=2",
                                          f"--rate={RATE}", "--raw", "--latency-msec=50"], stdout=out,
                                         env=server.env)
         time.sleep(0.5)
+        a11y = Accessibility()
         env = {k: v for k, v in server.env.items() if k != "QT_QPA_PLATFORM"}
+        env.update(a11y.env())
         app = InstalledApp(env)
-        h.drive(app, lambda: a_round(app))
+        h.drive(app, lambda: a_round(app, a11y))
     finally:
         if recorder:
             recorder.terminate()
             recorder.wait()
+        if a11y:
+            a11y.close()
         server.stop()
     stderr = app.proc.stderr.read()
     print("standard error:", stderr.strip() or "(nothing)")
@@ -186,6 +198,8 @@ def main(source):
     for tool in ("dpkg-buildpackage", "dh", "lintian", "git"):
         if not shutil.which(tool):
             h.fail(f"{tool} is not installed (scripts/packages-test.txt)")
+    if dbus is None:
+        h.fail("python3-dbus is not installed (scripts/packages-test.txt)")
     if installed():
         h.fail(f"{PACKAGE} is installed already; this check installs and purges it itself")
     with tempfile.TemporaryDirectory() as scratch:
