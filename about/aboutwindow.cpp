@@ -5,12 +5,14 @@
 #include "about/contact.h"
 #include "base/windowframe.h"
 #include "base/x11window.h"
+#include "media/appicon.h"
 #include "media/catalogue.h"
 
 #include <QDesktopServices>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
@@ -36,10 +38,15 @@ AboutWindow::AboutWindow(QWidget *parent)
       ui(std::make_unique<Ui::AboutWindow>())
 {
     ui->setupUi(this);
-    setWindowIcon(QIcon(QString::fromLatin1(media::AppIcon)));
+    setWindowIcon(media::appIcon());
     // The splash may be the only window on screen; closing it must not end
     // the program.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // The outline twice: as the window's shape, which an X server clips to
+    // with or without a compositor, and in the window's own pixels on a clear
+    // background, which is all a Wayland compositor shows (there the shape
+    // only bounds the input).
+    setAttribute(Qt::WA_TranslucentBackground);
     setMask(cloudOutline(size(), ScallopRadius));
 
     // The layout holds the words; the address lives in one place.
@@ -102,4 +109,12 @@ void AboutWindow::showEvent(QShowEvent *event)
     // once the window is visible.
     if (!event->spontaneous())
         windowframe::centre(this);
+}
+
+void AboutWindow::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setClipRegion(mask());
+    painter.fillRect(rect(), palette().window());
+    QDialog::paintEvent(event);
 }

@@ -8,6 +8,7 @@ namespace Ui {
 class AboutWindow;
 }
 
+class QPaintEvent;
 class QShowEvent;
 class QTimer;
 
@@ -30,6 +31,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     std::unique_ptr<Ui::AboutWindow> ui;

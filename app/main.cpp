@@ -1,4 +1,5 @@
 #include "app/desktopservices.h"
+#include "app/displaycheck.h"
 #include "app/enterkey.h"
 #include "app/mainwindow.h"
 #include "app/modalkeeper.h"
@@ -6,39 +7,20 @@
 #include "app/qtchinese.h"
 #include "app/toolkitsettings.h"
 #include "base/fonts.h"
+#include "base/x11window.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLoggingCategory>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-
-#if XHD_HAVE_XCB
-#  include <xcb/xcb.h>
-#endif
 
 Q_LOGGING_CATEGORY(lcApp, "xhd.app")
 
 namespace {
-
-// Without a display Qt aborts with a core dump; say so plainly instead.
-bool haveDisplay()
-{
-#if XHD_HAVE_XCB
-    const char *platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0)
-        return true;
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const bool ok = !xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    return ok;
-#else
-    return true;
-#endif
-}
 
 void warnWithoutChineseFont()
 {
@@ -51,7 +33,7 @@ void warnWithoutChineseFont()
 
 int main(int argc, char *argv[])
 {
-    if (!haveDisplay()) {
+    if (!displaycheck::choosePlatform()) {
         std::fprintf(stderr, "xihadou: cannot open the display \"%s\"; it needs a desktop to show its windows\n",
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
         return 1;
@@ -67,7 +49,7 @@ int main(int argc, char *argv[])
     qtchinese::formatLikeChina();
     QApplication app(argc, argv);
     toolkitsettings::keepInMemory();
-    QApplication::setApplicationName(QStringLiteral("xihadou"));
+    QApplication::setApplicationName(QStringLiteral(XHD_WM_CLASS));
     QApplication::setDesktopFileName(QStringLiteral(XHD_APP_ID));
     qtchinese::install(&app);
     // Only the main window ends the program; the splash may close first.
@@ -82,6 +64,10 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
     window.setGeometry(MainWindow::normalFrame);
     window.move(MainWindow::normalFrame.topLeft());
+    // With no window manager nobody acts on "maximised": the window takes
+    // the whole screen itself, and its state still says maximised.
+    if (x11window::windowManagerRunning() == false && window.screen())
+        window.setGeometry(window.screen()->geometry());
     window.showMaximized();
     QTimer::singleShot(0, &app, warnWithoutChineseFont);
     return app.exec();

@@ -5,6 +5,7 @@
 #include "base/maximisableframe.h"
 #include "base/services.h"
 #include "game/gamearea.h"
+#include "media/appicon.h"
 #include "media/catalogue.h"
 
 #include <QAction>
@@ -19,7 +20,7 @@ MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *paren
       m_windows(windows)
 {
     ui->setupUi(this);
-    setWindowIcon(QIcon(QString::fromLatin1(media::AppIcon)));
+    setWindowIcon(media::appIcon());
     // Fixed while not maximised, yet it can be maximised.
     new MaximisableFrame(this, normalFrame);
     setCentralWidget(new GameArea(services, this));

@@ -11,6 +11,7 @@
 #  include <cstdlib>
 #  include <cstring>
 #  include <memory>
+#  include <string>
 #endif
 
 namespace x11window {
@@ -149,6 +150,41 @@ std::optional<bool> maximiseAllowed(const QWidget *window)
     return horizontalFound && verticalFound;
 }
 
+std::optional<bool> windowManagerRunning()
+{
+    xcb_connection_t *x11 = connection();
+    if (!x11)
+        return std::nullopt;
+    // _NET_SUPPORTING_WM_CHECK names a window of the window manager's that
+    // names itself the same way; one left by a manager that has ended names
+    // a window that is gone.
+    const xcb_atom_t checkAtom = atom(x11, "_NET_SUPPORTING_WM_CHECK");
+    const auto checkWindow = [x11, checkAtom](xcb_window_t window) -> xcb_window_t {
+        const ReplyPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(x11, xcb_get_property(x11, false, window, checkAtom, XCB_ATOM_WINDOW, 0, 1),
+                                   nullptr),
+            &std::free);
+        if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) != 4)
+            return XCB_WINDOW_NONE;
+        return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    };
+    // Every screen of the server: the program's windows are on one of them.
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x11));
+    for (int number = 0; it.rem; ++number, xcb_screen_next(&it)) {
+        const std::string selection = "WM_S" + std::to_string(number);
+        const ReplyPtr<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(x11, xcb_get_selection_owner(x11, atom(x11, selection.c_str())),
+                                          nullptr),
+            &std::free);
+        if (owner && owner->owner != XCB_WINDOW_NONE)
+            return true;
+        const xcb_window_t child = checkWindow(it.data->root);
+        if (child != XCB_WINDOW_NONE && checkWindow(child) == child)
+            return true;
+    }
+    return false;
+}
+
 #else
 
 quint32 atom(const char *) { return 0; }
@@ -156,6 +192,7 @@ void clearTitle(const QWidget *) { }
 void offerFunctions(const QWidget *, Functions) { }
 std::optional<QMargins> frameExtents(const QWidget *) { return std::nullopt; }
 std::optional<bool> maximiseAllowed(const QWidget *) { return std::nullopt; }
+std::optional<bool> windowManagerRunning() { return std::nullopt; }
 
 #endif
 

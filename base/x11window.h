@@ -43,6 +43,10 @@ std::optional<QMargins> frameExtents(const QWidget *window);
 // nothing when it keeps no such list for the window.
 std::optional<bool> maximiseAllowed(const QWidget *window);
 
+// Whether a window manager runs on the X server: one that owns the ICCCM
+// selection of the window's screen or says it supports the EWMH. Nothing off X11.
+std::optional<bool> windowManagerRunning();
+
 } // namespace x11window
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(x11window::Functions)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program needs (and, with --test, what the
-# tests need too), then configures and builds a Release tree in ./build.
+# Installs the Debian packages the program needs to run and to build (and,
+# with --test, what the tests need too), then configures and builds a
+# Release tree in ./build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-lists=(scripts/packages.txt)
+lists=(scripts/packages.txt scripts/packages-build.txt)
 [[ "${1:-}" == --test ]] && lists+=(scripts/packages-test.txt)
 
 mapfile -t wanted < <(cat "${lists[@]}" | sed 's/#.*//' | awk 'NF')

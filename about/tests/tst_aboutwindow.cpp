@@ -96,6 +96,7 @@ private slots:
     void controls_data();
     void controls();
     void controlsLieApartInsideTheOutline();
+    void picturesTheOutlineOnAClearGround();
     void creditsBreakAtTheIdeographicSpace();
     void frame();
     void studioNameHasItsGradient();
@@ -209,6 +210,24 @@ void TestAboutWindow::controlsLieApartInsideTheOutline()
             QVERIFY2(!r.intersects(labels[j]->geometry()),
                      qPrintable(labels[i]->objectName() + u' ' + labels[j]->objectName()));
     }
+}
+
+// A compositor that ignores the window's shape (Wayland) shows the window's
+// pixels as they are: red within the outline, clear outside it.
+void TestAboutWindow::picturesTheOutlineOnAClearGround()
+{
+    AboutWindow w;
+    const QImage picture = w.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(picture.size(), w.size());
+    const QRegion outline = w.mask();
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const int alpha = qAlpha(picture.pixel(x, y));
+            QVERIFY2(outline.contains(QPoint(x, y)) ? alpha == 255 : alpha == 0,
+                     qPrintable(QStringLiteral("pixel %1,%2: alpha %3").arg(x).arg(y).arg(alpha)));
+        }
+    }
+    QVERIFY(near(picture.pixel(213, 20), Qt::red, 0));
 }
 
 void TestAboutWindow::creditsBreakAtTheIdeographicSpace()

@@ -1,6 +1,7 @@
 // Reads every built-in picture back with readers that are not our writer
 // (giflib's DGifSlurp, Qt's image readers) and checks each catalogue measure.
 
+#include "media/appicon.h"
 #include "media/catalogue.h"
 
 #include <QBuffer>
@@ -143,6 +144,8 @@ private slots:
     void iconPicture();
     void launcherIcons_data();
     void launcherIcons();
+    void windowIcon_data();
+    void windowIcon();
 };
 
 void TestMediaCatalogue::resources_data()
@@ -429,5 +432,25 @@ void TestMediaCatalogue::launcherIcons()
     QVERIFY(qAbs((marks.left() + marks.right()) / 2.0 - (size - 1) / 2.0) <= unit);
 }
 
-QTEST_GUILESS_MAIN(TestMediaCatalogue)
+void TestMediaCatalogue::windowIcon_data()
+{
+    QTest::addColumn<int>("size");
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        QTest::addRow("%dx%d", size, size) << size;
+}
+
+// A window's icon holds each picture the desktop gets, at its own size: task
+// bars and switchers pick one and would blur a scaled copy.
+void TestMediaCatalogue::windowIcon()
+{
+    QFETCH(int, size);
+    const QIcon icon = media::appIcon();
+    QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+    const QImage drawn(QStringLiteral(XHD_MEDIA_DIR "/AppIcon-%1.png").arg(size));
+    QVERIFY(!drawn.isNull());
+    QCOMPARE(icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32),
+             drawn.convertToFormat(QImage::Format_ARGB32));
+}
+
+QTEST_MAIN(TestMediaCatalogue)
 #include "tst_mediacatalogue.moc"

@@ -206,6 +206,23 @@ class App:
             self.proc.wait()
 
 
+def start_xvfb(width=1280, height=1024):
+    """An Xvfb of the test's own, with no window manager; DISPLAY names it
+    from now on. Returns the process."""
+    import tempfile
+    with tempfile.TemporaryFile("w+") as fd_file:
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(fd_file.fileno()), "-screen", "0",
+                                 f"{width}x{height}x24", "-nolisten", "tcp"], pass_fds=(fd_file.fileno(),),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def display_number():
+            fd_file.seek(0)
+            return fd_file.read().strip()
+        number = wait_until(display_number, 10, what="Xvfb to start")
+    os.environ["DISPLAY"] = f":{number}"
+    return xvfb
+
+
 def have_display():
     """False where no X server was started for the tests (77: skipped)."""
     return bool(os.environ.get("DISPLAY")) and subprocess.run(

@@ -22,10 +22,64 @@ def no_caption_but_the_icon(window):
     h.check("Icon (16 x 16)" in props, f"no 16 x 16 icon: {props[:200]}")
 
 
+def bounding_shape(wid):
+    """The rectangles of the window's bounding shape as the X server keeps
+    it (SHAPE extension), [(x, y, w, h)] relative to the window."""
+    import ctypes
+    import ctypes.util
+
+    class Cookie(ctypes.Structure):
+        _fields_ = [("sequence", ctypes.c_uint)]
+
+    class Rectangle(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_int16), ("y", ctypes.c_int16),
+                    ("width", ctypes.c_uint16), ("height", ctypes.c_uint16)]
+
+    xcb = ctypes.CDLL(ctypes.util.find_library("xcb"))
+    shape = ctypes.CDLL(ctypes.util.find_library("xcb-shape"))
+    libc = ctypes.CDLL(None)
+    xcb.xcb_connect.restype = ctypes.c_void_p
+    xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+    xcb.xcb_disconnect.argtypes = [ctypes.c_void_p]
+    shape.xcb_shape_get_rectangles.restype = Cookie
+    shape.xcb_shape_get_rectangles.argtypes = [ctypes.c_void_p, ctypes.c_uint32, ctypes.c_uint8]
+    shape.xcb_shape_get_rectangles_reply.restype = ctypes.c_void_p
+    shape.xcb_shape_get_rectangles_reply.argtypes = [ctypes.c_void_p, Cookie, ctypes.c_void_p]
+    shape.xcb_shape_get_rectangles_rectangles.restype = ctypes.POINTER(Rectangle)
+    shape.xcb_shape_get_rectangles_rectangles.argtypes = [ctypes.c_void_p]
+    shape.xcb_shape_get_rectangles_rectangles_length.argtypes = [ctypes.c_void_p]
+    libc.free.argtypes = [ctypes.c_void_p]
+    connection = xcb.xcb_connect(None, None)
+    try:
+        reply = shape.xcb_shape_get_rectangles_reply(
+            connection, shape.xcb_shape_get_rectangles(connection, int(wid, 0), 0), None)  # 0: bounding
+        h.check(reply, "the X server has no SHAPE extension")
+        rects = shape.xcb_shape_get_rectangles_rectangles(reply)
+        found = [(r.x, r.y, r.width, r.height)
+                 for r in rects[:shape.xcb_shape_get_rectangles_rectangles_length(reply)]]
+        libc.free(reply)
+        return found
+    finally:
+        xcb.xcb_disconnect(connection)
+
+
+def outline_kept(splash):
+    """The X server clips the splash to its scalloped outline (a compositor
+    or none): its corners lie outside the window's shape, its middle inside."""
+    rects = bounding_shape(splash.wid)
+
+    def inside(x, y):
+        return any(rx <= x < rx + rw and ry <= y < ry + rh for rx, ry, rw, rh in rects)
+    corners = [(0, 0), (426, 0), (0, 326), (426, 326)]
+    h.check(not any(inside(x, y) for x, y in corners), f"the splash's shape is a rectangle: {rects[:4]}")
+    h.check(inside(213, 163) and inside(213, 1) and inside(1, 163), "the splash's shape leaves out its middle")
+
+
 def splash_closes_itself_after_six_seconds(app):
     splash = app.window_sized(427, 327)
     shown = time.monotonic()
     no_caption_but_the_icon(splash)
+    outline_kept(splash)
     h.check(centred(splash), f"the splash should be centred, frame {splash.frame()}")
     h.wait_until(lambda: not splash.viewable(), 10, what="the splash to close itself")
     elapsed = time.monotonic() - shown

@@ -18,16 +18,7 @@ FIXED_SIZE_FUNCTIONS = 0x04 | 0x08 | 0x10 | 0x20
 
 def start_icewm():
     """Xvfb and IceWM on a display of their own; returns the processes."""
-    with tempfile.TemporaryFile("w+") as fd_file:
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(fd_file.fileno()), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp"], pass_fds=(fd_file.fileno(),),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-        def display_number():
-            fd_file.seek(0)
-            return fd_file.read().strip()
-        number = h.wait_until(display_number, 10, what="Xvfb to start")
-    os.environ["DISPLAY"] = f":{number}"
+    xvfb = h.start_xvfb()
     # IceWM reads no user configuration from a home of its own.
     home = tempfile.mkdtemp()
     wm = subprocess.Popen(["icewm"], env=dict(os.environ, HOME=home),
