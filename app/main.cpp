@@ -3,9 +3,11 @@
 #include "app/modalwindows.h"
 #include "app/qtchinese.h"
 #include "base/fonts.h"
+#include "game/picturecost.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -68,6 +70,9 @@ int main(int argc, char *argv[])
     // Only the main window ends the program; the splash may close first.
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutes();
+    // One limit for every decoder of the program: what a full-size frame
+    // within the game's bounds may take.
+    QImageReader::setAllocationLimit(picturecost::DecoderLimitMiB);
 
     DesktopServices services;
     ModalWindows windows;
