@@ -170,7 +170,7 @@ Verdict verdict(const Measure &picture, QSize shown)
     if (!picture.fullSize)
         fits = canvas <= MaxScaledSource;
     else if (!picture.animated() && picture.format != "gif")
-        fits = picture.decodedBytes <= MaxDecodedBytes;
+        fits = picture.decodedBytes <= MaxDecodedBytes && canvas <= MaxDecodedPixels;
     else
         fits = canvas <= MaxLayeredCanvas && picture.frames <= maxFrames(picture, shown);
     if (!fits)

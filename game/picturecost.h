@@ -46,9 +46,14 @@ inline constexpr qint64 MaxKeptBytes = qint64(32) << 20;
 // progressive has ten scans or so; only a made-up file comes near this.
 inline constexpr qint64 MaxScanPixels = qint64(1) << 32;
 
-// The decoders' own limit, set once for the whole program: what a full-size
-// frame within the bounds above may allocate, in MiB.
-inline constexpr int DecoderLimitMiB = int(MaxDecodedBytes >> 20) + 1;
+// Pixels of a still picture decoded at full size, whatever its bits a pixel:
+// 4096 x 4096.
+inline constexpr qint64 MaxDecodedPixels = qint64(1) << 24;
+
+// The decoders' own limit, set once for the whole program, in MiB. The
+// toolkit counts 4 bytes a pixel whatever the format, so it is what the
+// largest full-size frame within the bounds above would take at 32 bits.
+inline constexpr int DecoderLimitMiB = int(MaxDecodedPixels * 4 >> 20) + 1;
 
 // The measure of a picture the toolkit can read, from the device's start;
 // nothing for bytes that are no picture. A picture whose header tells no

@@ -18,6 +18,10 @@ namespace {
 // Frames due this close together change in the same turn of the event loop.
 constexpr int TogetherMs = 2;
 
+// Results are copied out of their futures, never taken: in Qt 6.4 taking
+// one resets the future, and the worker, ending after that, finishes it and
+// runs its continuation a second time.
+//
 // Where a worker's result is handed to the window's thread. Qt 6.4 posts a
 // continuation to its context object without looking whether that object
 // still exists, so a box that goes while its worker runs cannot be the
@@ -88,11 +92,11 @@ void SpriteBox::load(const PictureSource &source)
     const QSize box = (QSizeF(size()) * devicePixelRatioF()).toSize();
     QFuture<LoadedPicture> first = QtConcurrent::run(&spriteload::first, source, box);
     m_loading = first;
-    first.then(continuationContext(), [box = QPointer(this), number](QFuture<LoadedPicture> done) {
+    first.then(continuationContext(), [box = QPointer(this), number](const LoadedPicture &picture) {
         if (!box || number != box->m_loadNumber)
             return;
         box->m_loading = {}; // see abandonLoad()
-        box->showFirstFrame(done.takeResult());
+        box->showFirstFrame(picture);
     });
 }
 
@@ -116,11 +120,11 @@ void SpriteBox::showFirstFrame(LoadedPicture picture)
         QFuture<LoadedFrames> rest = QtConcurrent::run(&spriteload::rest, std::move(picture.rest),
                                                        picture.maxFrames, picture.budgetLeftNs);
         m_loading = rest;
-        rest.then(continuationContext(), [box = QPointer(this), number](QFuture<LoadedFrames> done) {
+        rest.then(continuationContext(), [box = QPointer(this), number](const LoadedFrames &frames) {
             if (!box || number != box->m_loadNumber)
                 return;
             box->m_loading = {}; // see abandonLoad()
-            box->addFrames(done.takeResult());
+            box->addFrames(frames);
         });
     }
     if (isVisible())

@@ -1,5 +1,6 @@
 #include "base/convert.h"
 #include "base/fonts.h"
+#include "game/picturecost.h"
 #include "game/picturefile.h"
 #include "game/spritebox.h"
 #include "game/tests/gamefixture.h"
@@ -300,6 +301,8 @@ bool tst_BadPicture::write(const QString &name, const QByteArray &bytes) const
 void tst_BadPicture::initTestCase()
 {
     installFontSubstitutes();
+    // As the program sets it at start-up.
+    QImageReader::setAllocationLimit(picturecost::DecoderLimitMiB);
     QVERIFY(m_scratch.isValid());
     const QByteArray gif = media::bytes(media::Sprite1);
     const auto [frame, frameEnd] = firstFrameData(gif);
@@ -505,13 +508,16 @@ void tst_BadPicture::loopCounts()
     QWidget window;
     auto *sprite = new SpriteBox(&window);
     sprite->resize(80, 80);
-    sprite->setPicture(gif);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(sprite->hasImage());
-    // Every frame decoded and handed over, no frame timer fired yet.
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::sendPostedEvents();
+    sprite->setPicture(gif);
+    // Every frame decoded and handed over, the first frame and then the
+    // others; posted events only, so no frame timer fires by itself.
+    for (int step = 0; step < 2; ++step) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
+    QVERIFY(sprite->hasImage());
     auto *timer = sprite->findChild<QTimer *>();
     QVERIFY(timer && timer->isActive());
 

@@ -67,6 +67,9 @@ void tst_PictureCost::bounds_data()
     // 8 bits a pixel cost a quarter.
     QTest::newRow("run-length BMP 4096 x 4096")
         << testpictures::runLengthBmp({4096, 4096}) << QSize(4096, 4096) << 1 << 1 << Verdict::Affordable;
+    // Decoders refuse more than 4096 x 4096 pixels at any depth.
+    QTest::newRow("run-length BMP 4097 x 4096")
+        << testpictures::runLengthBmp({4097, 4096}) << QSize(4097, 4096) << 1 << 1 << Verdict::TooLarge;
     QTest::newRow("baseline JPEG 4000 x 3000") << jpeg({4000, 3000}, false) << QSize(4000, 3000) << 1 << 1
                                                << Verdict::Affordable;
     // A progressive JPEG keeps 16 bits for each of 1.5 samples a pixel.
