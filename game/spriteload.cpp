@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QFile>
 
-
 namespace spriteload {
 namespace {
 
@@ -31,11 +30,10 @@ std::unique_ptr<PictureStream> openStream(const PictureSource &source, QString *
 }
 
 // Everything of the first step after the file is open; gives the fault.
-QString loadFirst(PictureStream &opened, std::unique_ptr<PictureStream> stream, QSize box, WorkBudget &stop,
-                  LoadedPicture &loaded)
+QString loadFirst(std::unique_ptr<PictureStream> stream, QSize box, WorkBudget &budget, LoadedPicture &loaded)
 {
-    const std::optional<picturecost::Measure> picture = picturecost::measure(opened);
-    if (stop.spent())
+    const std::optional<picturecost::Measure> picture = picturecost::measure(*stream);
+    if (budget.spent())
         return tooCostly(BudgetNs);
     if (!picture)
         return QStringLiteral("is not a picture in any format the program reads");
@@ -51,14 +49,14 @@ QString loadFirst(PictureStream &opened, std::unique_ptr<PictureStream> stream, 
     case picturecost::Verdict::Affordable:
         break;
     }
-    if (!opened.seek(0))
-        return QStringLiteral("cannot be read: %1").arg(opened.errorString());
+    if (!stream->seek(0))
+        return QStringLiteral("cannot be read: %1").arg(stream->errorString());
 
     auto decoder = std::make_shared<SpriteDecoder>(std::move(stream), shown);
     // A header can promise a picture that never comes: a file cut before its
     // first frame. Only a frame that decodes counts.
     std::optional<SpriteFrame> first = decoder->next();
-    if (stop.spent())
+    if (budget.spent())
         return tooCostly(BudgetNs);
     if (!first)
         return QStringLiteral("could not be decoded: %1").arg(decoder->errorString());
@@ -68,7 +66,7 @@ QString loadFirst(PictureStream &opened, std::unique_ptr<PictureStream> stream, 
     loaded.maxFrames = picturecost::maxFrames(*picture, shown);
     if (picture->animated() && loaded.maxFrames > 1) {
         loaded.rest = decoder;
-        loaded.budgetLeftNs = stop.leftNs();
+        loaded.budgetLeftNs = budget.leftNs();
     }
     decoder->setStop({}); // it refers to this step, which ends here
     return {};
@@ -83,10 +81,9 @@ void first(QPromise<LoadedPicture> &promise, const PictureSource &source, QSize 
     if (stream && stream->size() == 0) {
         loaded.empty = true;
     } else if (stream) {
-        WorkBudget stop([&promise] { return promise.isCanceled(); }, BudgetNs);
-        stream->setStop([&stop] { return stop(); });
-        PictureStream &opened = *stream;
-        loaded.fault = loadFirst(opened, std::move(stream), box, stop, loaded);
+        WorkBudget budget([&promise] { return promise.isCanceled(); }, BudgetNs);
+        stream->setStop([&budget] { return budget(); });
+        loaded.fault = loadFirst(std::move(stream), box, budget, loaded);
     }
     promise.addResult(std::move(loaded));
 }
@@ -94,19 +91,19 @@ void first(QPromise<LoadedPicture> &promise, const PictureSource &source, QSize 
 void rest(QPromise<LoadedFrames> &promise, const std::shared_ptr<SpriteDecoder> &decoder, int frames,
           qint64 budgetNs)
 {
-    WorkBudget stop([&promise] { return promise.isCanceled(); }, budgetNs);
-    decoder->setStop([&stop] { return stop(); });
+    WorkBudget budget([&promise] { return promise.isCanceled(); }, budgetNs);
+    decoder->setStop([&budget] { return budget(); });
     LoadedFrames loaded;
     // A GIF frame is drawn over the ones before it, so the decoder goes on
     // from where the first step left it.
-    for (int n = 1; n < frames && !stop(); ++n) {
+    for (int n = 1; n < frames && !budget(); ++n) {
         std::optional<SpriteFrame> frame = decoder->next();
         if (!frame)
             break;
         loaded.frames.append(std::move(*frame));
     }
     decoder->setStop({});
-    if (stop.spent()) {
+    if (budget.spent()) {
         loaded.frames.clear();
         loaded.fault = tooCostly(BudgetNs);
     }
