@@ -2,9 +2,6 @@
 #include "ui_gamearea.h"
 
 #include "base/services.h"
-#include "game/gamelog.h"
-#include "game/picturecost.h"
-#include "game/picturefile.h"
 #include "game/rules.h"
 #include "media/catalogue.h"
 
@@ -126,25 +123,14 @@ void GameArea::showOrHideSprite(int n)
         sprite(n)->setVisible(box->isChecked());
 }
 
-// The dialog's outcome is not looked at: cancelling empties the first sprite.
+// The dialog's outcome is not looked at: cancelling empties the first
+// sprite. The file is read and decoded on a worker; the box says what it
+// could not show.
 void GameArea::ownPicture()
 {
     const QString fileName = m_services.openFileName(
         this, QStringLiteral("JPG文件(*.jpg);;GIF文件(*.gif);;BMP文件(*.bmp)"));
-    const QByteArray bytes = picturefile::read(fileName);
-    ui->图片框1->setPicture(bytes);
-    switch (ui->图片框1->content()) {
-    case SpriteBox::Content::NoImage:
-        qCWarning(lcGame, "picture %s is no GIF, JPEG or BMP image", gamelog::printableName(fileName).constData());
-        break;
-    case SpriteBox::Content::TooLarge:
-        qCWarning(lcGame, "picture %s is too large to show (%s)", gamelog::printableName(fileName).constData(),
-                  qUtf8Printable(picturecost::describe(*picturecost::measure(bytes))));
-        break;
-    case SpriteBox::Content::Empty:
-    case SpriteBox::Content::Image:
-        break;
-    }
+    ui->图片框1->loadPicture(fileName);
 }
 
 void GameArea::windowColour()

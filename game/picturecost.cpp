@@ -1,6 +1,7 @@
 #include "game/picturecost.h"
 
-#include <QBuffer>
+#include "game/bytewindow.h"
+
 #include <QImageReader>
 
 #include <algorithm>
@@ -8,40 +9,45 @@
 namespace picturecost {
 namespace {
 
-int byteAt(const QByteArray &bytes, qsizetype i)
+int littleEndian16(ByteWindow &bytes, qint64 i)
 {
-    return i < bytes.size() ? quint8(bytes[i]) : 0;
+    return bytes.at(i) | bytes.at(i + 1) << 8;
 }
 
-int littleEndian16(const QByteArray &bytes, qsizetype i)
+int bigEndian16(ByteWindow &bytes, qint64 i)
 {
-    return byteAt(bytes, i) | byteAt(bytes, i + 1) << 8;
+    return bytes.at(i) << 8 | bytes.at(i + 1);
 }
 
-qsizetype pastSubBlocks(const QByteArray &bytes, qsizetype i)
+qint64 pastSubBlocks(ByteWindow &bytes, qint64 i)
 {
-    while (i < bytes.size() && byteAt(bytes, i) != 0)
-        i += byteAt(bytes, i) + 1;
+    while (i < bytes.size() && bytes.at(i) != 0)
+        i += bytes.at(i) + 1;
     return i + 1;
+}
+
+qint64 pixels(QSize size)
+{
+    return qint64(size.width()) * size.height();
 }
 
 // A GIF's canvas is its logical screen, grown to hold every frame, and its
 // frames are counted by walking the blocks without decoding them.
-void measureGif(const QByteArray &bytes, Measure &picture)
+void measureGif(ByteWindow &bytes, Measure &picture)
 {
     int width = littleEndian16(bytes, 6);
     int height = littleEndian16(bytes, 8);
-    const int packed = byteAt(bytes, 10);
-    qsizetype i = 13 + ((packed & 0x80) ? 3 << ((packed & 7) + 1) : 0);
+    const int packed = bytes.at(10);
+    qint64 i = 13 + ((packed & 0x80) ? 3 << ((packed & 7) + 1) : 0);
     int frames = 0;
     while (i < bytes.size()) {
-        const int block = byteAt(bytes, i);
+        const int block = bytes.at(i);
         if (block == 0x21) {
             i = pastSubBlocks(bytes, i + 2);
         } else if (block == 0x2C) {
             width = std::max(width, littleEndian16(bytes, i + 1) + littleEndian16(bytes, i + 5));
             height = std::max(height, littleEndian16(bytes, i + 3) + littleEndian16(bytes, i + 7));
-            const int local = byteAt(bytes, i + 9);
+            const int local = bytes.at(i + 9);
             i += 10 + ((local & 0x80) ? 3 << ((local & 7) + 1) : 0);
             i = pastSubBlocks(bytes, i + 1); // past the LZW code size and the data
             ++frames;
@@ -51,57 +57,102 @@ void measureGif(const QByteArray &bytes, Measure &picture)
     }
     picture.canvas = QSize(width, height);
     picture.frames = frames;
+    picture.decodedBytes = 4 * pixels(picture.canvas);
 }
 
-// A progressive JPEG keeps every coefficient of the whole picture while it
-// decodes, so it costs what its full size does; a baseline one is scaled
-// down by the decoder.
-bool progressiveJpeg(const QByteArray &bytes)
+// The bytes of the coefficients libjpeg keeps for the whole picture when it
+// decodes more than one scan: 64 of 16 bits a block, each component's blocks
+// padded to whole MCUs.
+qint64 coefficientBytes(ByteWindow &bytes, qint64 frameHeader, QSize size)
 {
-    qsizetype i = 2;
-    while (i + 4 <= bytes.size()) {
-        if (byteAt(bytes, i) != 0xFF)
-            return false;
-        const int marker = byteAt(bytes, i + 1);
-        if (marker == 0xFF) {
-            ++i;
-        } else if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            i += 2;
-        } else if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            return (marker & 0x03) == 0x02; // C2, C6, CA, CE
-        } else {
-            i += 2 + (byteAt(bytes, i + 2) << 8 | byteAt(bytes, i + 3));
-        }
+    const int components = bytes.at(frameHeader + 9);
+    int hMax = 1, vMax = 1;
+    for (int c = 0; c < components; ++c) {
+        const int sampling = bytes.at(frameHeader + 11 + 3 * c);
+        hMax = std::max(hMax, sampling >> 4);
+        vMax = std::max(vMax, sampling & 15);
     }
-    return false;
+    qint64 total = 0;
+    for (int c = 0; c < components; ++c) {
+        const int sampling = bytes.at(frameHeader + 11 + 3 * c);
+        const int h = std::max(1, sampling >> 4), v = std::max(1, sampling & 15);
+        const qint64 mcusWide = (size.width() + 8 * hMax - 1) / (8 * hMax);
+        const qint64 mcusHigh = (size.height() + 8 * vMax - 1) / (8 * vMax);
+        total += mcusWide * h * mcusHigh * v * 64 * 2;
+    }
+    return total;
 }
 
-qint64 pixels(QSize size)
+// Walks a JPEG's markers as libjpeg does: bytes before a marker that are not
+// 0xFF are skipped, so a stray byte changes nothing here either. Every scan
+// is counted, the entropy-coded data between them passed over.
+void measureJpeg(ByteWindow &bytes, Measure &picture)
 {
-    return qint64(size.width()) * size.height();
+    int scans = 0;
+    bool progressive = false;
+    qint64 frameHeader = -1;
+    qint64 i = 2;
+    while (i < bytes.size()) {
+        i = bytes.find('\xFF', i);
+        const int marker = bytes.at(i + 1);
+        if (marker == 0xFF) {
+            ++i; // fill byte
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            i += 2; // stuffed data, TEM, restarts, SOI: no length follows
+            continue;
+        }
+        if (marker == 0xD9)
+            break;
+        const int length = bigEndian16(bytes, i + 2);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC
+            && frameHeader < 0) {
+            frameHeader = i;
+            progressive = (marker & 0x03) == 0x02; // C2, C6, CA, CE
+        } else if (marker == 0xDA) {
+            ++scans;
+        }
+        i += 2 + std::max(2, length);
+    }
+    if (frameHeader < 0)
+        return; // no size: cut short, or no JPEG after all
+    picture.canvas = QSize(bigEndian16(bytes, frameHeader + 7), bigEndian16(bytes, frameHeader + 5));
+    picture.frames = 1;
+    picture.scans = std::max(1, scans);
+    // One scan is decoded a row of blocks at a time and scaled down on the
+    // way; more than one need every coefficient of the picture at once.
+    picture.fullSize = progressive || scans > 1;
+    picture.decodedBytes = picture.fullSize ? coefficientBytes(bytes, frameHeader, picture.canvas) : 0;
+}
+
+qint64 bitsPerPixel(QImage::Format format)
+{
+    return format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
 }
 
 } // namespace
 
-std::optional<Measure> measure(const QByteArray &bytes)
+std::optional<Measure> measure(QIODevice &device)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&device);
     if (!reader.canRead())
         return std::nullopt;
     Measure picture;
     picture.format = reader.format();
-    if (picture.format == "gif") {
-        measureGif(bytes, picture);
+    if (picture.format == "gif" || picture.format == "jpeg") {
+        ByteWindow bytes(device);
+        if (picture.format == "gif")
+            measureGif(bytes, picture);
+        else
+            measureJpeg(bytes, picture);
     } else {
         picture.canvas = reader.size();
         picture.frames = reader.supportsAnimation() ? reader.imageCount() : 1;
-        picture.fullSize = picture.format != "jpeg" || progressiveJpeg(bytes);
+        picture.decodedBytes = pixels(picture.canvas) * bitsPerPixel(reader.imageFormat()) / 8;
     }
-    if (picture.canvas.isEmpty())
-        return std::nullopt;
+    if (!picture.canvas.isValid())
+        picture.canvas = QSize(0, 0);
     return picture;
 }
 
@@ -112,21 +163,31 @@ int maxFrames(const Measure &picture, QSize shown)
     return int(std::clamp<qint64>(std::min(kept, decoded), 1, 1 << 20));
 }
 
-bool affordable(const Measure &picture, QSize shown)
+Verdict verdict(const Measure &picture, QSize shown)
 {
     const qint64 canvas = pixels(picture.canvas);
+    bool fits = false;
     if (!picture.fullSize)
-        return canvas <= MaxScaledSource;
-    if (!picture.animated() && picture.format != "gif")
-        return canvas <= MaxCanvas;
-    return canvas <= MaxLayeredCanvas && picture.frames <= maxFrames(picture, shown);
+        fits = canvas <= MaxScaledSource;
+    else if (!picture.animated() && picture.format != "gif")
+        fits = picture.decodedBytes <= MaxDecodedBytes && canvas <= MaxDecodedPixels;
+    else
+        fits = canvas <= MaxLayeredCanvas && picture.frames <= maxFrames(picture, shown);
+    if (!fits)
+        return Verdict::TooLarge;
+    if (canvas * picture.scans > MaxScanPixels)
+        return Verdict::TooCostly;
+    return Verdict::Affordable;
 }
 
 QString describe(const Measure &picture)
 {
-    QString frames = picture.frames == 0 ? QStringLiteral("frames untold")
-                                         : QStringLiteral("%1 frame%2").arg(picture.frames).arg(picture.frames == 1 ? "" : "s");
-    return QStringLiteral("%1 x %2 pixels, %3").arg(picture.canvas.width()).arg(picture.canvas.height()).arg(frames);
+    QString text = QStringLiteral("%1 x %2 pixels, ").arg(picture.canvas.width()).arg(picture.canvas.height());
+    text += picture.frames == 0 ? QStringLiteral("frames untold")
+                                : QStringLiteral("%1 frame%2").arg(picture.frames).arg(picture.frames == 1 ? "" : "s");
+    if (picture.scans > 1)
+        text += QStringLiteral(", %1 scans").arg(picture.scans);
+    return text;
 }
 
 } // namespace picturecost

@@ -6,47 +6,69 @@
 
 #include <optional>
 
-// What a picture would cost to show, read from its header before anything is
-// decoded. The toolkit decodes most formats at full size, frame after frame,
-// whatever size the box shows them at, so a small file can still ask for
-// hundreds of MiB and seconds of work; such a picture is not shown at all.
+class QIODevice;
+
+// What a picture would cost to show, read from its headers before anything is
+// decoded. Most decoders work at full size, frame after frame, whatever size
+// the box shows them at, and a progressive JPEG passes over the whole picture
+// once per scan, so a small file can still ask for hundreds of MiB or many
+// seconds of work; such a picture is not shown at all.
 namespace picturecost {
 
 struct Measure
 {
-    QByteArray format;      // as the toolkit names it: "gif", "jpeg", "bmp", …
-    QSize canvas;           // what one frame decodes to at full size
-    int frames = 0;         // 0: the format does not say
-    bool fullSize = true;   // false where the decoder itself scales down (baseline JPEG)
+    QByteArray format;       // as the toolkit names it: "gif", "jpeg", "bmp", …
+    QSize canvas;            // what one frame decodes to at full size
+    int frames = 0;          // 0: the format does not say
+    bool fullSize = true;    // false where the decoder itself scales down (a one-scan JPEG)
+    qint64 decodedBytes = 0; // what the decoder holds at full size
+    int scans = 1;           // passes of a JPEG's decoder over the whole picture
     bool animated() const { return frames != 1; }
 };
 
-// Pixels of a still picture decoded once at full size: 64 MiB at 32 bits,
-// e.g. 4096 x 4096 or a 4000 x 3000 BMP.
-inline constexpr qint64 MaxCanvas = qint64(1) << 24;
+enum class Verdict { Affordable, TooLarge, TooCostly };
+
+// Bytes a still picture may take while decoded at full size: with the
+// decoder's own buffers and the frame kept, it stays within 64 MiB.
+// 4096 x 3072 at 32 bits, 4096 x 4096 in 8 bits a pixel.
+inline constexpr qint64 MaxDecodedBytes = qint64(48) << 20;
 // Pixels of a GIF's canvas, and of any animation's frames: the GIF decoder
 // keeps its canvas beside each frame it hands out, and every frame is decoded
 // at full size. 2048 x 2048 costs 32 MiB and a fraction of a second a frame.
 inline constexpr qint64 MaxLayeredCanvas = qint64(1) << 22;
-// Pixels of a picture that is decoded scaled down (baseline JPEG, 1/8 per side).
+// Pixels of a picture that is decoded scaled down (a one-scan JPEG, 1/8 per side).
 inline constexpr qint64 MaxScaledSource = qint64(1) << 26;
 // Full-size pixels of one pass through an animation; it is decoded once.
 inline constexpr qint64 MaxAnimationPixels = qint64(1) << 28;
 // Bytes of the frames kept at the size the box shows them.
 inline constexpr qint64 MaxKeptBytes = qint64(32) << 20;
+// Pixels times scans of a JPEG: about a second of a core. A photo saved
+// progressive has ten scans or so; only a made-up file comes near this.
+inline constexpr qint64 MaxScanPixels = qint64(1) << 32;
 
-// The measure of bytes the toolkit can read as an image and whose size it can
-// tell; nothing otherwise.
-std::optional<Measure> measure(const QByteArray &bytes);
+// Pixels of a still picture decoded at full size, whatever its bits a pixel:
+// 4096 x 4096.
+inline constexpr qint64 MaxDecodedPixels = qint64(1) << 24;
+
+// The decoders' own limit, set once for the whole program, in MiB. The
+// toolkit counts 4 bytes a pixel whatever the format, so it is what the
+// largest full-size frame within the bounds above would take at 32 bits.
+inline constexpr int DecoderLimitMiB = int(MaxDecodedPixels * 4 >> 20) + 1;
+
+// The measure of a picture the toolkit can read, from the device's start;
+// nothing for bytes that are no picture. A picture whose header tells no
+// size has an empty canvas. The device is left anywhere.
+std::optional<Measure> measure(QIODevice &device);
 
 // The most frames of this picture kept at `shown` device pixels a frame.
 int maxFrames(const Measure &picture, QSize shown);
 
 // Whether showing the picture at `shown` device pixels stays within the
 // bounds above.
-bool affordable(const Measure &picture, QSize shown);
+Verdict verdict(const Measure &picture, QSize shown);
 
-// "5800 x 5700 pixels, 1 frame", for a line on standard error.
+// "5800 x 5700 pixels, 1 frame", or with its scans for a JPEG of more than
+// one, for a line on standard error.
 QString describe(const Measure &picture);
 
 } // namespace picturecost

@@ -1,7 +1,5 @@
 #include "game/picturefile.h"
 
-#include "game/gamelog.h"
-
 #include <QFile>
 
 #include <cerrno>
@@ -10,28 +8,15 @@
 #include <unistd.h>
 
 namespace picturefile {
-namespace {
 
-QByteArray tooLarge(const QString &fileName)
+std::unique_ptr<QFile> open(const QString &fileName, QString *fault)
 {
-    qCWarning(lcGame, "picture %s is larger than %lld bytes and is not read",
-              gamelog::printableName(fileName).constData(), MaxBytes);
-    return {};
-}
-
-QByteArray unreadable(const QString &fileName, const QString &why)
-{
-    qCWarning(lcGame, "picture %s cannot be read: %s", gamelog::printableName(fileName).constData(),
-              qUtf8Printable(why));
-    return {};
-}
-
-} // namespace
-
-QByteArray read(const QString &fileName)
-{
+    auto unreadable = [fault](const QString &why) {
+        *fault = QStringLiteral("cannot be read: %1").arg(why);
+        return nullptr;
+    };
     if (fileName.isEmpty())
-        return {};
+        return unreadable(QStringLiteral("no file name"));
     // Open first, then look at what was opened: between a look at the name
     // and an open by name the file could be swapped for a pipe, whose open
     // would wait for a writer forever. O_NONBLOCK makes that open return at
@@ -39,34 +24,23 @@ QByteArray read(const QString &fileName)
     const int fd = ::open(QFile::encodeName(fileName).constData(),
                           O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return unreadable(fileName, qt_error_string(errno));
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        return unreadable(qt_error_string(errno));
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return unreadable(fileName, file.errorString());
+        return unreadable(file->errorString());
     }
     struct stat info = {};
     if (::fstat(fd, &info) != 0)
-        return unreadable(fileName, qt_error_string(errno));
+        return unreadable(qt_error_string(errno));
     // Only regular files: a pipe or a device could block or never end.
     if (!S_ISREG(info.st_mode))
-        return unreadable(fileName, QStringLiteral("not a regular file"));
-    if (info.st_size > MaxBytes)
-        return tooLarge(fileName);
-
-    // Read in pieces rather than trusting the size: the file may grow meanwhile.
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
-    QByteArray piece(64 * 1024, Qt::Uninitialized);
-    qint64 got = 0;
-    while ((got = file.read(piece.data(), piece.size())) > 0) {
-        if (bytes.size() + got > MaxBytes)
-            return tooLarge(fileName);
-        bytes.append(piece.constData(), got);
+        return unreadable(QStringLiteral("not a regular file"));
+    if (info.st_size > MaxBytes) {
+        *fault = QStringLiteral("is larger than %1 bytes and is not read").arg(MaxBytes);
+        return nullptr;
     }
-    if (got < 0)
-        return unreadable(fileName, file.errorString());
-    return bytes;
+    return file;
 }
 
 } // namespace picturefile

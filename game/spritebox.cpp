@@ -1,23 +1,36 @@
 #include "game/spritebox.h"
 
-#include "game/framefeed.h"
-#include "game/picturecost.h"
+#include "game/gamelog.h"
 #include "game/rules.h"
-#include "game/spritedecoder.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace {
 
-// How soon to look again for a frame the decoder has not delivered yet.
-constexpr int FrameWaitMs = 20;
 // Frames due this close together change in the same turn of the event loop.
 constexpr int TogetherMs = 2;
+
+// Results are copied out of their futures, never taken: in Qt 6.4 taking
+// one resets the future, and the worker, ending after that, finishes it and
+// runs its continuation a second time.
+//
+// Where a worker's result is handed to the window's thread. Qt 6.4 posts a
+// continuation to its context object without looking whether that object
+// still exists, so a box that goes while its worker runs cannot be the
+// context: the application is, which waits for the workers as it ends, and
+// the continuation finds the box through a guard.
+QObject *continuationContext()
+{
+    return QCoreApplication::instance();
+}
 
 // Every box of the program, to change frames that fall due together at once.
 QList<SpriteBox *> &liveBoxes()
@@ -42,74 +55,121 @@ SpriteBox::SpriteBox(QWidget *parent)
 SpriteBox::~SpriteBox()
 {
     liveBoxes().removeOne(this);
-    stopFeed();
+    // The worker stops at its next read, so quitting does not wait for it.
+    abandonLoad();
 }
 
 void SpriteBox::setPicture(const QByteArray &bytes)
 {
-    stopFeed();
+    m_fileName.clear();
+    load(bytes);
+}
+
+void SpriteBox::loadPicture(const QString &fileName)
+{
+    m_fileName = fileName;
+    load(fileName);
+}
+
+// What showed goes at once; the new picture shows when its first frame is
+// ready, a turn or two of the event loop later for a small one.
+void SpriteBox::load(const PictureSource &source)
+{
+    abandonLoad();
     m_timer->stop();
-    m_bytes = bytes;
-    m_content.reset();
     m_frames.clear();
     m_allFrames = true;
     m_current = 0;
     m_passes = 0;
     m_playedOut = false;
+    update();
+    const bool nothing = std::visit([](const auto &s) { return s.isEmpty(); }, source);
+    m_content = nothing ? Content::Empty : Content::Loading;
+    if (nothing)
+        return;
+
+    const quint64 number = ++m_loadNumber;
+    const QSize box = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    QFuture<LoadedPicture> first = QtConcurrent::run(&spriteload::first, source, box);
+    m_loading = first;
+    first.then(continuationContext(), [box = QPointer(this), number](const LoadedPicture &picture) {
+        if (!box || number != box->m_loadNumber)
+            return;
+        box->m_loading = {}; // see abandonLoad()
+        box->showFirstFrame(picture);
+    });
+}
+
+void SpriteBox::showFirstFrame(LoadedPicture picture)
+{
+    if (!picture.fault.isEmpty()) {
+        refuse(picture.fault);
+        return;
+    }
+    if (picture.empty) {
+        m_content = Content::Empty;
+        return;
+    }
+    m_content = Content::Image;
+    m_canvas = picture.canvas;
+    m_frames = {std::move(picture.first)};
+    m_loopCount = picture.loopCount;
+    m_allFrames = picture.rest == nullptr;
+    if (!m_allFrames) {
+        const quint64 number = m_loadNumber;
+        QFuture<LoadedFrames> rest = QtConcurrent::run(&spriteload::rest, std::move(picture.rest),
+                                                       picture.maxFrames, picture.budgetLeftNs);
+        m_loading = rest;
+        rest.then(continuationContext(), [box = QPointer(this), number](const LoadedFrames &frames) {
+            if (!box || number != box->m_loadNumber)
+                return;
+            box->m_loading = {}; // see abandonLoad()
+            box->addFrames(frames);
+        });
+    }
     if (isVisible())
         play();
     update();
 }
 
-// The canvas fitted whole into the box, in device pixels.
-QSize SpriteBox::shownSize(QSize canvas) const
+void SpriteBox::addFrames(LoadedFrames frames)
 {
-    const QSize box = (QSizeF(size()) * devicePixelRatioF()).toSize();
-    return canvas.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (!frames.fault.isEmpty()) {
+        refuse(frames.fault);
+        return;
+    }
+    m_frames.append(std::move(frames.frames));
+    m_allFrames = true;
+    if (isVisible())
+        play();
 }
 
-SpriteBox::Content SpriteBox::content() const
+// A step is cancelled only while its continuation is still to come: Qt 6.4
+// cancels the continuation through a pointer that is left dangling once it
+// has run, so a step whose continuation ran is forgotten first.
+void SpriteBox::abandonLoad()
 {
-    if (m_content)
-        return *m_content;
+    m_loading.cancel();
+    m_loading = {};
+}
+
+// The one place a picture's fault is said, with the name of its file.
+void SpriteBox::refuse(const QString &fault)
+{
     m_content = Content::NoImage;
-    if (m_bytes.isEmpty()) {
-        m_content = Content::Empty;
-        return *m_content;
-    }
-    const std::optional<picturecost::Measure> picture = picturecost::measure(m_bytes);
-    if (!picture)
-        return *m_content;
-    const QSize shown = shownSize(picture->canvas);
-    if (!picturecost::affordable(*picture, shown)) {
-        m_content = Content::TooLarge;
-        return *m_content;
-    }
-    // A header can promise a picture that never comes: a file cut before its
-    // first frame. Only a frame that decodes counts.
-    SpriteDecoder decoder(m_bytes, shown);
-    std::optional<SpriteFrame> first = decoder.next();
-    if (!first)
-        return *m_content;
-    m_canvas = picture->canvas;
-    m_frames = {std::move(*first)};
-    m_loopCount = decoder.loopCount();
-    m_maxFrames = picturecost::maxFrames(*picture, shown);
-    m_allFrames = !picture->animated();
-    m_content = Content::Image;
-    return *m_content;
+    m_timer->stop();
+    m_frames.clear();
+    update();
+    qCWarning(lcGame, "picture %s %s", gamelog::printableName(m_fileName).constData(), qUtf8Printable(fault));
 }
 
 void SpriteBox::play()
 {
     if (!hasImage() || m_playedOut)
         return;
-    if (!m_allFrames && !m_feed) {
-        m_feed = FrameFeed::start(m_bytes, m_frames.first().image.size(), int(m_frames.size()),
-                                  m_maxFrames);
-    }
-    // One frame and nothing more to come: a still picture, no timer.
-    if (m_allFrames && m_frames.size() == 1)
+    // A still picture, or an animation whose other frames are still on their
+    // way: the first frame stays, no timer.
+    if (!m_allFrames || m_frames.size() == 1)
         return;
     if (!m_timer->isActive())
         schedule(m_frames.at(m_current).delayMs, true);
@@ -143,21 +203,9 @@ void SpriteBox::nextFrames()
 void SpriteBox::nextFrame()
 {
     m_timer->stop(); // nothing stays pending: each way below starts it again or not
-    if (m_feed) {
-        bool done = false;
-        m_frames.append(m_feed->take(&done));
-        if (done) {
-            m_feed.reset();
-            m_allFrames = true;
-        }
-    }
     if (m_current + 1 < m_frames.size()) {
         ++m_current;
-    } else if (!m_allFrames) {
-        m_due += FrameWaitMs;
-        m_timer->start(FrameWaitMs);
-        return;
-    } else if (m_frames.size() == 1) {
+    } else if (m_frames.size() <= 1) {
         return; // the other frames did not decode after all
     } else {
         // The end of a pass. As the toolkit counts: -1 plays forever, n plays
@@ -171,14 +219,6 @@ void SpriteBox::nextFrame()
     }
     update();
     schedule(m_frames.at(m_current).delayMs, false);
-}
-
-void SpriteBox::stopFeed()
-{
-    if (m_feed) {
-        m_feed->cancel();
-        m_feed.reset();
-    }
 }
 
 void SpriteBox::paintEvent(QPaintEvent *)

@@ -1,42 +1,41 @@
 #pragma once
 
-#include "game/spriteframe.h"
+#include "game/spriteload.h"
 
-#include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QWidget>
 
-#include <memory>
-#include <optional>
-
-class FrameFeed;
 class QTimer;
 
-// A picture box for one sprite: plays a GIF (or shows a JPEG or BMP) fitted
+// A picture box for one sprite: plays a GIF (or shows a still picture) fitted
 // whole into the box, aspect ratio kept, letting the window colour show
 // through transparent pixels. It reports plain mouse movement with the
 // modifier state and left button presses; what they do is the game's business.
 //
-// Each frame is decoded once, at the size the box shows it, and kept; after
-// the first pass an animation is only drawn. A picture that would cost more
-// than the bounds in picturecost.h is not shown at all.
+// A picture is read and decoded on a worker, each frame once, at the size the
+// box shows it, and kept; after the first pass an animation is only drawn. The
+// first frame shows as soon as it is ready, the others join when all are. A
+// picture that would cost more than the bounds in picturecost.h is not shown
+// at all, and the box says why on standard error.
 class SpriteBox : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum class Content { Empty, Image, NoImage, TooLarge };
+    enum class Content { Empty, Loading, Image, NoImage };
 
     explicit SpriteBox(QWidget *parent = nullptr);
     ~SpriteBox() override;
 
-    // Bytes of a picture file. Anything that is no image, or no bytes at all,
-    // leaves the box empty.
+    // A picture built into the program; no bytes leave the box empty.
     void setPicture(const QByteArray &bytes);
-    // What the bytes hold; found out when first needed, so a picture is not
-    // decoded before its box shows.
-    Content content() const;
-    bool hasImage() const { return content() == Content::Image; }
+    // The file the player picked: read, measured and decoded on a worker.
+    // Returns at once; no name leaves the box empty.
+    void loadPicture(const QString &fileName);
+
+    Content content() const { return m_content; }
+    bool hasImage() const { return m_content == Content::Image; }
 
 signals:
     void mouseMoved(int modifierState);
@@ -50,23 +49,30 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QSize shownSize(QSize canvas) const;
+    void load(const PictureSource &source);
+    void showFirstFrame(LoadedPicture picture);
+    void addFrames(LoadedFrames frames);
+    void refuse(const QString &fault);
+    void abandonLoad();
     void play();
     void nextFrames();
     void nextFrame();
     void schedule(int delayMs, bool start);
-    void stopFeed();
 
-    QByteArray m_bytes;
     QTimer *m_timer;
-    mutable std::optional<Content> m_content;
-    mutable QSize m_canvas;
-    mutable QList<SpriteFrame> m_frames;
-    mutable int m_loopCount = 0;
-    mutable int m_maxFrames = 1;
+    Content m_content = Content::Empty;
+    // The file shown, named in the line a refused picture gives.
+    QString m_fileName;
+    // The step of the load under way, cancelled when another picture comes
+    // or the box goes; its worker stops within a read of the file.
+    QFuture<void> m_loading;
+    // Which load a finished step belongs to: one replaced meanwhile is dropped.
+    quint64 m_loadNumber = 0;
+    QSize m_canvas;
+    QList<SpriteFrame> m_frames;
+    int m_loopCount = 0;
     // Whether m_frames holds every frame of a pass.
-    mutable bool m_allFrames = true;
-    std::shared_ptr<FrameFeed> m_feed;
+    bool m_allFrames = true;
     qsizetype m_current = 0;
     qint64 m_due = 0; // when the frame shown ends, in ms of the monotonic clock
     int m_passes = 0;

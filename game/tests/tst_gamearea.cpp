@@ -232,7 +232,7 @@ void tst_GameArea::initialBehaviour()
         auto *sprite = game.control<SpriteBox>(name);
         QVERIFY2(sprite->hasMouseTracking(), name);
         QCOMPARE(sprite->focusPolicy(), Qt::NoFocus);
-        QVERIFY2(sprite->hasImage(), name);
+        QTRY_VERIFY2(sprite->hasImage(), name);
     }
     QVERIFY(game.control("按钮3")->hasMouseTracking());
     QVERIFY(game.services.boxes.isEmpty());

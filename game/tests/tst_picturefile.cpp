@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,24 +19,24 @@ private slots:
 
 void tst_PictureFile::read_data()
 {
-    QTest::addColumn<QString>("name"); // relative to a scratch folder; empty stays empty
+    QTest::addColumn<QString>("name"); // relative to a scratch folder
     QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<bool>("warns");
+    QTest::addColumn<QString>("fault"); // empty: the file opens
 
-    QTest::newRow("empty name") << QString() << QByteArray() << false;
-    QTest::newRow("regular file") << "picture.bmp" << QByteArray("BM\0\x01\x02 bytes", 11) << false;
-    QTest::newRow("empty file") << "empty.gif" << QByteArray() << false;
-    QTest::newRow("missing file") << "missing.jpg" << QByteArray() << true;
-    QTest::newRow("folder") << "folder" << QByteArray() << true;
+    QTest::newRow("empty name") << QString() << QByteArray() << "cannot be read: no file name";
+    QTest::newRow("regular file") << "picture.bmp" << QByteArray("BM\0\x01\x02 bytes", 11) << "";
+    QTest::newRow("empty file") << "empty.gif" << QByteArray() << "";
+    QTest::newRow("missing file") << "missing.jpg" << QByteArray() << "cannot be read: No such file or directory";
+    QTest::newRow("folder") << "folder" << QByteArray() << "cannot be read: not a regular file";
     // Opening a pipe for reading would wait for a writer forever.
-    QTest::newRow("pipe") << "pipe.gif" << QByteArray() << true;
+    QTest::newRow("pipe") << "pipe.gif" << QByteArray() << "cannot be read: not a regular file";
 }
 
 void tst_PictureFile::read()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, expected);
-    QFETCH(bool, warns);
+    QFETCH(QString, fault);
 
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
@@ -52,10 +51,13 @@ void tst_PictureFile::read()
     QVERIFY(dir.mkdir("folder"));
     QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("pipe.gif")).constData(), 0600), 0);
 
-    if (warns)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^picture .* cannot be read"));
     const QString fileName = name.isEmpty() ? QString() : dir.filePath(name);
-    QCOMPARE(picturefile::read(fileName), expected);
+    QString said;
+    const std::unique_ptr<QFile> file = picturefile::open(fileName, &said);
+    QCOMPARE(said, fault);
+    QCOMPARE(file != nullptr, fault.isEmpty());
+    if (file)
+        QCOMPARE(file->readAll(), expected);
 }
 
 void tst_PictureFile::tooLarge()
@@ -68,8 +70,9 @@ void tst_PictureFile::tooLarge()
     QVERIFY(huge.resize(picturefile::MaxBytes + 1));
     huge.close();
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^picture .* is larger than 268435456 bytes"));
-    QVERIFY(picturefile::read(huge.fileName()).isEmpty());
+    QString said;
+    QVERIFY(!picturefile::open(huge.fileName(), &said));
+    QCOMPARE(said, QStringLiteral("is larger than 268435456 bytes and is not read"));
 }
 
 QTEST_GUILESS_MAIN(tst_PictureFile)

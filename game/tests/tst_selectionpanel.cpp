@@ -131,7 +131,7 @@ void tst_SelectionPanel::ownPicture_data()
     QTest::newRow("animated GIF") << "sprite.gif" << true << QColor(Qt::red) << "";
     QTest::newRow("still BMP") << "still.bmp" << true << QColor(Qt::green) << "";
     QTest::newRow("cancelled dialog") << "" << false << Pink << "";
-    QTest::newRow("not an image") << "notes.jpg" << false << Pink << "is no GIF, JPEG or BMP image";
+    QTest::newRow("not an image") << "notes.jpg" << false << Pink << "is not a picture in any format the program reads";
     QTest::newRow("missing file") << "gone.gif" << false << Pink << "cannot be read";
 }
 
@@ -156,6 +156,7 @@ void tst_SelectionPanel::ownPicture()
     // Loaded while hidden, it shows once 选择框1 is ticked.
     auto *sprite = game.control<SpriteBox>("图片框1");
     QVERIFY(sprite->isHidden());
+    QTRY_VERIFY(sprite->content() != SpriteBox::Content::Loading);
     QCOMPARE(sprite->hasImage(), image);
     QTest::mouseClick(game.control<QCheckBox>("选择框1"), Qt::LeftButton);
     QVERIFY(sprite->isVisible());
@@ -180,7 +181,7 @@ void tst_SelectionPanel::ownPictureAnimates()
     game.services.fileNames << QDir(m_scratch.path()).filePath("sprite.gif");
     game.area->ownPicture();
     // Fitted whole, aspect kept: an 8 x 8 picture fills the 80 x 80 box.
-    QCOMPARE(colourAt(game, sprite, {78, 78}), QColor(Qt::red));
+    QTRY_COMPARE(colourAt(game, sprite, {78, 78}), QColor(Qt::red));
     QTRY_COMPARE(colourAt(game, sprite, {40, 40}), QColor(Qt::blue));
     QTRY_COMPARE(colourAt(game, sprite, {40, 40}), QColor(Qt::red));
 }
@@ -195,7 +196,7 @@ void tst_SelectionPanel::ownPictureOnEveryClick()
     game.services.fileNames << QDir(m_scratch.path()).filePath("sprite.gif");
     QTest::mouseClick(zx, Qt::LeftButton);
     QVERIFY(zx->isChecked());
-    QVERIFY(sprite->hasImage());
+    QTRY_VERIFY(sprite->hasImage());
     QTest::mouseClick(zx, Qt::LeftButton);
     QVERIFY(!zx->isChecked());
     QCOMPARE(game.services.fileFilters.size(), 2);

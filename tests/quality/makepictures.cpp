@@ -1,5 +1,7 @@
 // Writes the pictures of the end-to-end picture test into the folder given:
-// the two GIFs of the bug report and a 4000 x 3000 JPEG photo.
+// GIFs of huge screens and frames, a 4000 x 3000 JPEG photo, and pictures
+// made to cost their decoder work or memory out of all proportion to their
+// files, one of them in a format other than its name says.
 #include "tests/quality/testpictures.h"
 
 #include <QDir>
@@ -20,6 +22,11 @@ int main(int argc, char **argv)
         {"huge-screen.gif", testpictures::hugeScreenGif()},
         {"huge-frames.gif", testpictures::hugeFramesGif()},
         {"photo.jpg", testpictures::photoJpeg({4000, 3000})},
+        {"scan-bomb.jpg", testpictures::scanBombJpeg({4096, 4096}, 3000)},
+        {"stray-byte.jpg", testpictures::strayByteJpeg({8000, 8000})},
+        {"run-length.bmp", testpictures::runLengthBmp({4096, 4096})},
+        {"large.png", testpictures::encoded(testpictures::bands({4096, 4096}), "png")},
+        {"xpm-inside.jpg", testpictures::encoded(testpictures::bands({2048, 2048}), "xpm")},
     };
     for (const auto &[name, bytes] : pictures) {
         QFile file(folder.filePath(QString::fromLatin1(name)));
@@ -27,6 +34,12 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
             return 1;
         }
+    }
+    // 200 MiB of zeros, sparse on disk.
+    QFile zeros(folder.filePath(QStringLiteral("zeros.jpg")));
+    if (!zeros.open(QIODevice::WriteOnly) || !zeros.resize(qint64(200) << 20)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(zeros.fileName()), qPrintable(zeros.errorString()));
+        return 1;
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageWriter>
 #include <QList>
 #include <QRect>
 
@@ -152,6 +153,90 @@ inline QByteArray photoJpeg(QSize size)
     buffer.open(QIODevice::WriteOnly);
     photo.save(&buffer, "JPG", 85);
     return bytes;
+}
+
+inline QByteArray encoded(const QImage &image, const char *format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// A grey progressive JPEG of one shade whose last scan is repeated until it
+// has `scans` scans: each one a pass of the decoder over the whole picture,
+// for a few dozen bytes of file.
+inline QByteArray scanBombJpeg(QSize size, int scans)
+{
+    QImage grey(size, QImage::Format_Grayscale8);
+    grey.fill(128);
+    const QByteArray jpeg = encoded(grey, "jpeg", true);
+    const qsizetype lastScan = jpeg.lastIndexOf("\xff\xda");
+    const qsizetype end = jpeg.lastIndexOf("\xff\xd9");
+    const int written = int(jpeg.count("\xff\xda"));
+    return jpeg.left(end) + jpeg.mid(lastScan, end - lastScan).repeated(std::max(0, scans - written)) + jpeg.mid(end);
+}
+
+// A grey progressive JPEG with one stray byte before its frame header, which
+// decoders skip.
+inline QByteArray strayByteJpeg(QSize size)
+{
+    QImage grey(size, QImage::Format_Grayscale8);
+    grey.fill(200);
+    QByteArray jpeg = encoded(grey, "jpeg", true);
+    return jpeg.insert(jpeg.indexOf("\xff\xc2"), '\0');
+}
+
+// A BMP of 8 bits a pixel, run-length encoded: rows of red and blue halves,
+// about 35 bytes a row whatever its width.
+inline QByteArray runLengthBmp(QSize size)
+{
+    QByteArray data;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); x += 255) {
+            const int run = std::min(255, size.width() - x);
+            data.append(char(run)).append(char(x < size.width() / 2 ? 1 : 2));
+        }
+        data.append('\0').append('\0'); // end of row
+    }
+    data.append('\0').append('\1'); // end of picture
+    QByteArray b("BM");
+    auto put32 = [&b](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const quint32 header = 14 + 40 + 256 * 4;
+    put32(header + quint32(data.size()));
+    put32(0);
+    put32(header);
+    put32(40);
+    put32(quint32(size.width()));
+    put32(quint32(size.height()));
+    b.append("\x01\x00\x08\x00", 4); // one plane, 8 bits
+    put32(1);                        // RLE8
+    put32(quint32(data.size()));
+    put32(2835);
+    put32(2835);
+    put32(256);
+    put32(0);
+    for (int i = 0; i < 256; ++i)
+        put32(i == 1 ? 0xFF0000 : i == 2 ? 0x0000FF : 0);
+    return b + data;
+}
+
+// A full-colour picture of broad bands, which compresses well.
+inline QImage bands(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x / 256) * 16, (y / 256) * 16, 96);
+    }
+    return image;
 }
 
 } // namespace testpictures

@@ -1,5 +1,6 @@
 #include "base/convert.h"
 #include "base/fonts.h"
+#include "game/picturecost.h"
 #include "game/picturefile.h"
 #include "game/spritebox.h"
 #include "game/tests/gamefixture.h"
@@ -24,8 +25,14 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <QPushButton>
+#include <QThread>
+
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -150,6 +157,64 @@ bool showsSomething(const GameFixture &game, const QWidget *sprite)
 
 } // namespace
 
+// Holds a picture's worker at the JPEG decoder's first warning, which it
+// gives for a stray byte before a marker, until the gate opens. A decode on
+// the window's thread is not held: the gate notes it instead of hanging.
+class DecodeGate
+{
+public:
+    DecodeGate()
+    {
+        s_reached = s_open = s_onWindowThread = s_timedOut = false;
+        s_previous = qInstallMessageHandler(&DecodeGate::handle);
+    }
+    ~DecodeGate()
+    {
+        open();
+        qInstallMessageHandler(s_previous);
+    }
+    bool waitUntilReached()
+    {
+        std::unique_lock lock(s_mutex);
+        return s_changed.wait_for(lock, std::chrono::seconds(20), [] { return s_reached; });
+    }
+    void open()
+    {
+        std::lock_guard lock(s_mutex);
+        s_open = true;
+        s_changed.notify_all();
+    }
+    static bool reachedOnWindowThread() { return s_onWindowThread; }
+    // Whether a held worker gave up waiting: the test waited for it.
+    static bool timedOut() { return s_timedOut; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (qstrcmp(context.category, "qt.gui.imageio.jpeg") != 0) {
+            s_previous(type, context, message);
+            return;
+        }
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            s_onWindowThread = true;
+            return;
+        }
+        std::unique_lock lock(s_mutex);
+        s_reached = true;
+        s_changed.notify_all();
+        if (!s_changed.wait_for(lock, std::chrono::seconds(20), [] { return s_open; }))
+            s_timedOut = true;
+    }
+
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_changed;
+    static inline bool s_reached = false;
+    static inline bool s_open = false;
+    static inline std::atomic_bool s_onWindowThread = false;
+    static inline std::atomic_bool s_timedOut = false;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 // The file dialog of FakeServices, with something done to the chosen file
 // after the dialog has closed and before the game reads it.
 class ChangingServices : public FakeServices
@@ -212,6 +277,9 @@ private slots:
     void largeAnimationPlays();
     void loopCounts_data();
     void loopCounts();
+    void windowAnswersWhileAPictureDecodes();
+    void abandonedWhileDecoding_data();
+    void abandonedWhileDecoding();
     void fileSwappedForPipe();
     void nameFlipsBetweenFileAndPipe();
     void namesEscaped_data();
@@ -233,6 +301,8 @@ bool tst_BadPicture::write(const QString &name, const QByteArray &bytes) const
 void tst_BadPicture::initTestCase()
 {
     installFontSubstitutes();
+    // As the program sets it at start-up.
+    QImageReader::setAllocationLimit(picturecost::DecoderLimitMiB);
     QVERIFY(m_scratch.isValid());
     const QByteArray gif = media::bytes(media::Sprite1);
     const auto [frame, frameEnd] = firstFrameData(gif);
@@ -253,11 +323,24 @@ void tst_BadPicture::initTestCase()
     // Each frame within the bound for an animation, but 65 of them.
     QVERIFY(write(QStringLiteral("long-large.gif"), testpictures::fullFrames({2048, 2048}, 65, 10)));
     QVERIFY(write(QStringLiteral("photo.jpg"), testpictures::photoJpeg({4000, 3000})));
+    QByteArray stray = jpg;
+    QVERIFY(write(QStringLiteral("stray-before-scan.jpg"), stray.insert(stray.indexOf("\xff\xda"), '\0')));
     QVERIFY(QDir(m_scratch.path()).mkdir(QStringLiteral("folder.gif")));
     // Sparse: it takes no room on disk, and must not be read into memory.
     QFile big(path(QStringLiteral("big.bmp")));
     QVERIFY(big.open(QIODevice::WriteOnly));
     QVERIFY(big.resize(300 * MiB));
+    // Pictures that cost their decoder far more than their files: scans that
+    // each pass over the whole picture, a stray byte that hides how a JPEG is
+    // decoded, 4096 x 4096 pixels in a few KB, and an XPM whose name says JPEG.
+    QVERIFY(write(QStringLiteral("scan-bomb.jpg"), testpictures::scanBombJpeg({4096, 4096}, 3000)));
+    QVERIFY(write(QStringLiteral("stray-byte.jpg"), testpictures::strayByteJpeg({8000, 8000})));
+    QVERIFY(write(QStringLiteral("run-length.bmp"), testpictures::runLengthBmp({4096, 4096})));
+    QVERIFY(write(QStringLiteral("large.png"), testpictures::encoded(testpictures::bands({4096, 4096}), "png")));
+    QVERIFY(write(QStringLiteral("xpm-inside.jpg"), testpictures::encoded(testpictures::bands({512, 512}), "xpm")));
+    QFile zeros(path(QStringLiteral("zeros.jpg")));
+    QVERIFY(zeros.open(QIODevice::WriteOnly));
+    QVERIFY(zeros.resize(200 * MiB));
 }
 
 void tst_BadPicture::ownPicture_data()
@@ -266,15 +349,19 @@ void tst_BadPicture::ownPicture_data()
     QTest::addColumn<bool>("image");      // hasImage() afterwards
     QTest::addColumn<QString>("warning"); // the line on standard error, empty for none
 
-    const QString noImage = QStringLiteral("is no GIF, JPEG or BMP image");
+    const QString noImage = QStringLiteral("is not a picture in any format the program reads");
     const QString unreadable = QStringLiteral("cannot be read");
+    const QString undecodable = QStringLiteral("could not be decoded: ");
     QTest::newRow("empty name") << QString() << false << QString();
     QTest::newRow("missing file") << "missing.gif" << false << unreadable;
     QTest::newRow("folder") << "folder.gif" << false << unreadable;
     QTest::newRow("0-byte file") << "empty.gif" << false << QString();
     QTest::newRow("text file") << "notes.jpg" << false << noImage;
-    QTest::newRow("GIF cut before its first frame's data") << "header-only.gif" << false << noImage;
-    QTest::newRow("JPEG cut inside its header") << "header-cut.jpg" << false << noImage;
+    QTest::newRow("GIF cut before its first frame's data") << "header-only.gif" << false << undecodable;
+    QTest::newRow("JPEG cut inside its header")
+        << "header-cut.jpg" << false << QStringLiteral("is a JPEG picture that tells no size: cut short or damaged");
+    // Read from its start only, a file of zeros is no picture whatever its name.
+    QTest::newRow("200 MiB of zeros named .jpg") << "zeros.jpg" << false << noImage;
     QTest::newRow("300 MiB file") << "big.bmp" << false
                                   << QStringLiteral("is larger than 268435456 bytes");
     // Pictures that would cost hundreds of MiB, or seconds of a core for each
@@ -287,11 +374,22 @@ void tst_BadPicture::ownPicture_data()
         << "huge-frames.gif" << false << QStringLiteral("is too large to show (5600 x 5600 pixels, 30 frames)");
     QTest::newRow("GIF of 65 frames of 2048 x 2048")
         << "long-large.gif" << false << QStringLiteral("is too large to show (2048 x 2048 pixels, 65 frames)");
+    QTest::newRow("JPEG of 3000 scans over 4096 x 4096")
+        << "scan-bomb.jpg" << false
+        << QStringLiteral("is too costly to decode (4096 x 4096 pixels, 1 frame, 3000 scans)");
+    QTest::newRow("progressive JPEG of 8000 x 8000, stray byte before its frame")
+        << "stray-byte.jpg" << false << QStringLiteral("is too large to show (8000 x 8000 pixels, 1 frame, 6 scans)");
+    QTest::newRow("PNG of 4096 x 4096 in full colour")
+        << "large.png" << false << QStringLiteral("is too large to show (4096 x 4096 pixels, 1 frame)");
     // Cut later, what arrived is a picture: its top part shows, as in a browser.
     QTest::newRow("GIF cut inside its first frame") << "cut-in-frame.gif" << true << QString();
     QTest::newRow("JPEG cut inside its scan") << "cut-in-scan.jpg" << true << QString();
     // A photo is decoded at the size the box shows it.
     QTest::newRow("4000 x 3000 JPEG photo") << "photo.jpg" << true << QString();
+    // In 8 bits a pixel, thinned before it is smoothed: never 32 bits at full size.
+    QTest::newRow("run-length BMP of 4096 x 4096") << "run-length.bmp" << true << QString();
+    // The format is read from the bytes; the name is only a hint.
+    QTest::newRow("XPM named .jpg") << "xpm-inside.jpg" << true << QString();
 }
 
 // After any of these the first sprite still shows when ticked, runs away and
@@ -314,6 +412,7 @@ void tst_BadPicture::ownPicture()
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
     QTest::mouseClick(zx, Qt::LeftButton);
+    QTRY_VERIFY(sprite->content() != SpriteBox::Content::Loading);
     QCOMPARE(sprite->hasImage(), image);
 
     QTest::mouseClick(game.control<QCheckBox>("选择框1"), Qt::LeftButton);
@@ -342,7 +441,7 @@ void tst_BadPicture::ownPicture()
 
     game.services.fileNames << path(QStringLiteral("valid.gif"));
     QTest::mouseClick(zx, Qt::LeftButton);
-    QVERIFY(sprite->hasImage());
+    QTRY_VERIFY(sprite->hasImage());
     QTRY_VERIFY(middleOf(game, sprite) != Pink);
     const QImage first = sprite->grab().toImage();
     QTRY_VERIFY(sprite->grab().toImage() != first); // it animates
@@ -375,7 +474,7 @@ void tst_BadPicture::largeAnimationPlays()
     sprite->show();
     game.services.fileNames << path(QStringLiteral("large.gif"));
     game.area->ownPicture();
-    QVERIFY(sprite->hasImage());
+    QTRY_VERIFY(sprite->hasImage());
     QCOMPARE(middleOf(game, sprite), QColor(Qt::red));
     QTRY_COMPARE(middleOf(game, sprite), QColor(Qt::green));
     QTRY_COMPARE(middleOf(game, sprite), QColor(Qt::red));
@@ -409,11 +508,16 @@ void tst_BadPicture::loopCounts()
     QWidget window;
     auto *sprite = new SpriteBox(&window);
     sprite->resize(80, 80);
-    sprite->setPicture(gif);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    sprite->setPicture(gif);
+    // Every frame decoded and handed over, the first frame and then the
+    // others; posted events only, so no frame timer fires by itself.
+    for (int step = 0; step < 2; ++step) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
     QVERIFY(sprite->hasImage());
-    QThreadPool::globalInstance()->waitForDone(); // every frame decoded
     auto *timer = sprite->findChild<QTimer *>();
     QVERIFY(timer && timer->isActive());
 
@@ -427,6 +531,83 @@ void tst_BadPicture::loopCounts()
     sprite->hide();
     sprite->show();
     QCOMPARE(timer->isActive(), passes == 0);
+}
+
+// While the worker is held in the middle of a decode, the window answers:
+// the selection shows and hides sprites, the game starts and 重选精灵 brings
+// the panel back. The picture shows once the worker goes on.
+void tst_BadPicture::windowAnswersWhileAPictureDecodes()
+{
+    GameFixture game;
+    QVERIFY(QTest::qWaitForWindowExposed(&game.window));
+    auto *sprite = game.control<SpriteBox>("图片框1");
+    QTest::mouseClick(game.control<QCheckBox>("选择框1"), Qt::LeftButton);
+    QVERIFY(sprite->isVisible());
+
+    DecodeGate gate;
+    game.services.fileNames << path(QStringLiteral("stray-before-scan.jpg"));
+    QTest::mouseClick(game.control<QCheckBox>("zx"), Qt::LeftButton);
+    QVERIFY(gate.waitUntilReached());
+    QCOMPARE(sprite->content(), SpriteBox::Content::Loading);
+
+    auto *tick2 = game.control<QCheckBox>("选择框2");
+    QTest::mouseClick(tick2, Qt::LeftButton);
+    QVERIFY(game.control("图片框2")->isVisible());
+    QTest::mouseClick(tick2, Qt::LeftButton);
+    QVERIFY(!game.control("图片框2")->isVisible());
+    QTest::mouseClick(game.control<QPushButton>("按钮1"), Qt::LeftButton);
+    QVERIFY(!game.control("分组框1")->isVisible());
+    QTest::mouseClick(game.control<QPushButton>("按钮2"), Qt::LeftButton);
+    QVERIFY(game.control("分组框1")->isVisible());
+    QCOMPARE(game.services.tunes.size(), 2);
+    QCOMPARE(sprite->content(), SpriteBox::Content::Loading);
+
+    gate.open();
+    QTRY_VERIFY(sprite->hasImage());
+    QTRY_VERIFY(showsSomething(game, sprite));
+    QVERIFY(!DecodeGate::reachedOnWindowThread());
+    QVERIFY(!DecodeGate::timedOut());
+}
+
+void tst_BadPicture::abandonedWhileDecoding_data()
+{
+    QTest::addColumn<bool>("windowCloses"); // else another picture is chosen
+    QTest::newRow("another picture chosen") << false;
+    QTest::newRow("window closed") << true;
+}
+
+// A picture given up in the middle of its decode: neither a new choice nor
+// closing the window waits for the worker, and what the worker still
+// finishes is dropped; the new picture stays and plays.
+void tst_BadPicture::abandonedWhileDecoding()
+{
+    QFETCH(bool, windowCloses);
+
+    auto game = std::make_unique<GameFixture>();
+    QVERIFY(QTest::qWaitForWindowExposed(&game->window));
+    auto *sprite = game->control<SpriteBox>("图片框1");
+    sprite->show();
+    DecodeGate gate;
+    game->services.fileNames << path(QStringLiteral("stray-before-scan.jpg"));
+    game->area->ownPicture();
+    QVERIFY(gate.waitUntilReached());
+
+    if (windowCloses) {
+        game.reset(); // returns with the worker still held
+    } else {
+        game->services.fileNames << path(QStringLiteral("valid.gif"));
+        game->area->ownPicture();
+        QTRY_VERIFY(sprite->hasImage());
+    }
+    gate.open();
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(!DecodeGate::timedOut());
+    if (windowCloses)
+        return;
+    QCoreApplication::processEvents();
+    QCOMPARE(sprite->content(), SpriteBox::Content::Image);
+    const QImage shown = sprite->grab().toImage();
+    QTRY_VERIFY(sprite->grab().toImage() != shown); // the GIF, not the JPEG's one frame
 }
 
 // The file chosen in the dialog is a pipe by the time the game reads it: the
@@ -453,8 +634,8 @@ void tst_BadPicture::fileSwappedForPipe()
     clock.start();
     area->ownPicture();
     // A blocked open would last until the writer comes, seconds later.
+    QTRY_COMPARE(sprite->content(), SpriteBox::Content::NoImage);
     QVERIFY2(clock.elapsed() < PipeWriter::FirstAfterMs / 3, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
-    QCOMPARE(sprite->content(), SpriteBox::Content::Empty);
 }
 
 // A name swapped between a file and a pipe over and over while it is read:
@@ -474,13 +655,14 @@ void tst_BadPicture::nameFlipsBetweenFileAndPipe()
         while (!stop)
             ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
     });
-    QLoggingCategory::setFilterRules(QStringLiteral("xhd.game.warning=false"));
     int whole = 0, nothing = 0;
     qint64 slowest = 0;
     for (int i = 0; i < 3000; ++i) {
         QElapsedTimer clock;
         clock.start();
-        const QByteArray bytes = picturefile::read(name);
+        QString fault;
+        const std::unique_ptr<QFile> file = picturefile::open(name, &fault);
+        const QByteArray bytes = file ? file->readAll() : QByteArray();
         slowest = std::max(slowest, clock.elapsed());
         if (bytes == gif)
             ++whole;
@@ -489,7 +671,6 @@ void tst_BadPicture::nameFlipsBetweenFileAndPipe()
     }
     stop = true;
     flipper.join();
-    QLoggingCategory::setFilterRules(QString());
     QVERIFY2(slowest < PipeWriter::FirstAfterMs / 3, qPrintable(QStringLiteral("a read took %1 ms").arg(slowest)));
     QCOMPARE(whole + nothing, 3000);
     QVERIFY(whole > 0 && nothing > 0);
@@ -522,6 +703,7 @@ void tst_BadPicture::namesEscaped()
     GameFixture game;
     game.services.fileNames << path(name); // missing: the warning names it
     game.area->ownPicture();
+    QTRY_COMPARE(game.control<SpriteBox>("图片框1")->content(), SpriteBox::Content::NoImage);
     qInstallMessageHandler(previous);
 
     QCOMPARE(said.size(), 1);

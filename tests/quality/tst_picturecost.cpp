@@ -32,16 +32,12 @@ QByteArray jpeg(QSize size, bool progressive)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
-    return bytes;
+    return testpictures::encoded(image, "jpeg", progressive);
 }
 
 } // namespace
+
+using picturecost::Verdict;
 
 // What a picture may cost before it is shown, read from its header alone:
 // the bounds sit where the comments in picturecost.h put them.
@@ -61,33 +57,64 @@ void tst_PictureCost::bounds_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QSize>("canvas");
     QTest::addColumn<int>("frames");
-    QTest::addColumn<bool>("affordable");
+    QTest::addColumn<int>("scans");
+    QTest::addColumn<Verdict>("verdict");
 
-    QTest::newRow("BMP 4096 x 4096") << bmpHeader(4096, 4096) << QSize(4096, 4096) << 1 << true;
-    QTest::newRow("BMP 4097 x 4096") << bmpHeader(4097, 4096) << QSize(4097, 4096) << 1 << false;
-    QTest::newRow("baseline JPEG 4000 x 3000") << jpeg({4000, 3000}, false) << QSize(4000, 3000) << 1 << true;
-    QTest::newRow("progressive JPEG 4000 x 3000") << jpeg({4000, 3000}, true) << QSize(4000, 3000) << 1 << true;
-    // Decoded whole at full size, a progressive JPEG is bounded like a BMP.
-    QTest::newRow("progressive JPEG 4100 x 4100") << jpeg({4100, 4100}, true) << QSize(4100, 4100) << 1 << false;
-    QTest::newRow("baseline JPEG 4100 x 4100") << jpeg({4100, 4100}, false) << QSize(4100, 4100) << 1 << true;
+    // Decoded at full size, 32 bits a pixel: 48 MiB at most.
+    QTest::newRow("BMP 4096 x 3072") << bmpHeader(4096, 3072) << QSize(4096, 3072) << 1 << 1 << Verdict::Affordable;
+    QTest::newRow("BMP 4096 x 3073") << bmpHeader(4096, 3073) << QSize(4096, 3073) << 1 << 1 << Verdict::TooLarge;
+    QTest::newRow("BMP 4096 x 4096") << bmpHeader(4096, 4096) << QSize(4096, 4096) << 1 << 1 << Verdict::TooLarge;
+    // 8 bits a pixel cost a quarter.
+    QTest::newRow("run-length BMP 4096 x 4096")
+        << testpictures::runLengthBmp({4096, 4096}) << QSize(4096, 4096) << 1 << 1 << Verdict::Affordable;
+    // Decoders refuse more than 4096 x 4096 pixels at any depth.
+    QTest::newRow("run-length BMP 4097 x 4096")
+        << testpictures::runLengthBmp({4097, 4096}) << QSize(4097, 4096) << 1 << 1 << Verdict::TooLarge;
+    QTest::newRow("baseline JPEG 4000 x 3000") << jpeg({4000, 3000}, false) << QSize(4000, 3000) << 1 << 1
+                                               << Verdict::Affordable;
+    // A progressive JPEG keeps 16 bits for each of 1.5 samples a pixel.
+    QTest::newRow("progressive JPEG 4096 x 4096") << jpeg({4096, 4096}, true) << QSize(4096, 4096) << 1 << 10
+                                                  << Verdict::Affordable;
+    QTest::newRow("progressive JPEG 4100 x 4100") << jpeg({4100, 4100}, true) << QSize(4100, 4100) << 1 << 10
+                                                  << Verdict::TooLarge;
+    QTest::newRow("baseline JPEG 4100 x 4100") << jpeg({4100, 4100}, false) << QSize(4100, 4100) << 1 << 1
+                                               << Verdict::Affordable;
+    // A stray byte before the frame header is skipped, as the decoder does;
+    // decoded as progressive, grey 5200 x 5200 takes 54 MB.
+    QTest::newRow("progressive JPEG, stray byte before its frame")
+        << testpictures::strayByteJpeg({5200, 5200}) << QSize(5200, 5200) << 1 << 6 << Verdict::TooLarge;
+    // Every scan is a pass over the whole picture: 2^32 pixels of passes at most.
+    QTest::newRow("JPEG 1024 x 1024, 4096 scans")
+        << testpictures::scanBombJpeg({1024, 1024}, 4096) << QSize(1024, 1024) << 1 << 4096 << Verdict::Affordable;
+    QTest::newRow("JPEG 1024 x 1024, 4097 scans")
+        << testpictures::scanBombJpeg({1024, 1024}, 4097) << QSize(1024, 1024) << 1 << 4097 << Verdict::TooCostly;
+    QTest::newRow("JPEG 4096 x 4096, 3000 scans")
+        << testpictures::scanBombJpeg({4096, 4096}, 3000) << QSize(4096, 4096) << 1 << 3000 << Verdict::TooCostly;
 
     const QRect dot(0, 0, 1, 1);
-    QTest::newRow("GIF 2048 x 2048") << gif({2048, 2048}, {{dot, 1}}, 10) << QSize(2048, 2048) << 1 << true;
-    QTest::newRow("GIF 2049 x 2048") << gif({2049, 2048}, {{dot, 1}}, 10) << QSize(2049, 2048) << 1 << false;
-    QTest::newRow("GIF 5800 x 5700, one dot") << testpictures::hugeScreenGif() << QSize(5800, 5700) << 1 << false;
+    QTest::newRow("GIF 2048 x 2048") << gif({2048, 2048}, {{dot, 1}}, 10) << QSize(2048, 2048) << 1 << 1
+                                     << Verdict::Affordable;
+    QTest::newRow("GIF 2049 x 2048") << gif({2049, 2048}, {{dot, 1}}, 10) << QSize(2049, 2048) << 1 << 1
+                                     << Verdict::TooLarge;
+    QTest::newRow("GIF 5800 x 5700, one dot") << testpictures::hugeScreenGif() << QSize(5800, 5700) << 1 << 1
+                                              << Verdict::TooLarge;
     // The decoder grows its canvas to hold a frame past the screen's edge.
     QTest::newRow("GIF frame far past a small screen")
-        << gif({10, 10}, {{QRect(3000, 3000, 10, 10), 1}}, 10) << QSize(3010, 3010) << 1 << false;
+        << gif({10, 10}, {{QRect(3000, 3000, 10, 10), 1}}, 10) << QSize(3010, 3010) << 1 << 1 << Verdict::TooLarge;
     // One pass of an animation is decoded once, 2^28 full-size pixels at most.
     QList<Frame> dots(64, Frame{dot, 1});
-    QTest::newRow("64 frames on 2048 x 2048") << gif({2048, 2048}, dots, 10) << QSize(2048, 2048) << 64 << true;
+    QTest::newRow("64 frames on 2048 x 2048") << gif({2048, 2048}, dots, 10) << QSize(2048, 2048) << 64 << 1
+                                              << Verdict::Affordable;
     dots.append(Frame{dot, 2});
-    QTest::newRow("65 frames on 2048 x 2048") << gif({2048, 2048}, dots, 10) << QSize(2048, 2048) << 65 << false;
+    QTest::newRow("65 frames on 2048 x 2048") << gif({2048, 2048}, dots, 10) << QSize(2048, 2048) << 65 << 1
+                                              << Verdict::TooLarge;
     // Kept at 80 x 80, 32 MiB hold 1310 frames.
     QList<Frame> small(1310, Frame{QRect(0, 0, 8, 8), 1});
-    QTest::newRow("1310 frames of 8 x 8") << gif({8, 8}, small, 10) << QSize(8, 8) << 1310 << true;
+    QTest::newRow("1310 frames of 8 x 8") << gif({8, 8}, small, 10) << QSize(8, 8) << 1310 << 1
+                                          << Verdict::Affordable;
     small.append(Frame{QRect(0, 0, 8, 8), 2});
-    QTest::newRow("1311 frames of 8 x 8") << gif({8, 8}, small, 10) << QSize(8, 8) << 1311 << false;
+    QTest::newRow("1311 frames of 8 x 8") << gif({8, 8}, small, 10) << QSize(8, 8) << 1311 << 1
+                                          << Verdict::TooLarge;
 }
 
 void tst_PictureCost::bounds()
@@ -95,13 +122,17 @@ void tst_PictureCost::bounds()
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, canvas);
     QFETCH(int, frames);
-    QFETCH(bool, affordable);
+    QFETCH(int, scans);
+    QFETCH(Verdict, verdict);
 
-    const std::optional<picturecost::Measure> picture = picturecost::measure(bytes);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const std::optional<picturecost::Measure> picture = picturecost::measure(buffer);
     QVERIFY(picture);
     QCOMPARE(picture->canvas, canvas);
     QCOMPARE(picture->frames, frames);
-    QCOMPARE(picturecost::affordable(*picture, {80, 80}), affordable);
+    QCOMPARE(picture->scans, scans);
+    QCOMPARE(picturecost::verdict(*picture, {80, 80}), verdict);
 }
 
 QTEST_MAIN(tst_PictureCost)

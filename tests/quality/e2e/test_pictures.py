@@ -1,7 +1,10 @@
 """Pictures a player might pick for the first sprite, chosen in the real file
-dialog of the real program. While each shows, a click is answered within
-300 ms, the program takes under a quarter of a core and grows by less than
-64 MiB; a picture the program cannot afford shows as nothing, a photo shows.
+dialog of the real program, among them pictures made to cost their decoder
+far more than their files. The first click after the dialog closes is
+answered within 300 ms, and every later one while the picture shows; the
+program takes under a quarter of a core once the picture is made, grows by
+less than 64 MiB, says in one line why it refuses a picture, and ends within
+a second of Esc pressed right after the choice.
 """
 import os
 import subprocess
@@ -18,6 +21,10 @@ SKIPPED = 77
 CLICK_ANSWER_S = 0.3
 CORE_SHARE = 0.25
 GROWTH_MIB = 64
+ESC_ENDS_S = 1.0
+# A worker may spend this much of a processor on a picture before giving up;
+# the program is idle again after it.
+DECODE_BUDGET_S = 2.0
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
 # Client coordinates of the controls (the selection panel sits at the top of
@@ -27,6 +34,32 @@ TICK_1 = (111 + 8, 8 + 12)
 TICK_2 = (181 + 8, 8 + 12)
 SPRITE_1 = (104, 72, 80, 80)
 SPRITE_2 = (232, 72, 80, 80)
+
+SHOWS, REFUSED, EITHER = "shows", "refused", "either"
+
+
+class Picture:
+    def __init__(self, name, outcome, said=None, colours=1):
+        self.name = name
+        self.outcome = outcome    # SHOWS, REFUSED, or EITHER: shows, or refused for its cost
+        self.said = said          # the cause named on standard error when refused
+        self.colours = colours    # at least this many colours show when it shows
+
+
+PICTURES = [
+    Picture("huge-screen.gif", REFUSED, "is too large to show (5800 x 5700 pixels, 1 frame)"),
+    Picture("huge-frames.gif", REFUSED, "is too large to show (5600 x 5600 pixels, 30 frames)"),
+    Picture("photo.jpg", SHOWS, colours=101),
+    Picture("scan-bomb.jpg", REFUSED, "is too costly to decode (4096 x 4096 pixels, 1 frame, 3000 scans)"),
+    Picture("stray-byte.jpg", REFUSED, "is too large to show (8000 x 8000 pixels, 1 frame, 6 scans)"),
+    Picture("run-length.bmp", SHOWS, colours=2),
+    Picture("large.png", REFUSED, "is too large to show (4096 x 4096 pixels, 1 frame)"),
+    # 2048 x 2048 of XPM text: decoded within the budget on a quiet machine.
+    Picture("xpm-inside.jpg", EITHER, "is too costly to decode (more than 2 s of a processor)"),
+    Picture("zeros.jpg", REFUSED, "is not a picture in any format the program reads"),
+]
+# Made to hurt: each is also chosen in a program of its own and Esc pressed at once.
+HURTFUL = ["scan-bomb.jpg", "stray-byte.jpg", "run-length.bmp", "large.png", "xpm-inside.jpg", "zeros.jpg"]
 
 
 def status_kib(pid, field):
@@ -98,34 +131,37 @@ def click_answer(probe, main, top):
     return time.monotonic() - start
 
 
-def shows_picture(app, probe, main, top, path, expect_picture):
+def shows_picture(app, probe, main, top, folder, picture):
     pid = app.proc.pid
     time.sleep(0.5)
     rss_before = status_kib(pid, "VmRSS")
     reset_peak(pid)
-    pick(app, main, top, path)
-    name = os.path.basename(path)
+    pick(app, main, top, os.path.join(folder, picture.name))
+    # The first click after the dialog closes, while the worker is busy.
+    first = click_answer(probe, main, top)
 
-    time.sleep(0.5)
+    time.sleep(DECODE_BUDGET_S + 0.5)
     cpu0, t0 = cpu_seconds(pid), time.monotonic()
     time.sleep(3)
     share = (cpu_seconds(pid) - cpu0) / (time.monotonic() - t0)
     answers = [click_answer(probe, main, top) for _ in range(4)]  # shows 图片框2, hides it, twice
     growth = (status_kib(pid, "VmHWM") - rss_before) / 1024
-    print(f"{name}: {share * 100:.1f} % of a core, clicks answered in "
-          + ", ".join(f"{a * 1000:.0f}" for a in answers) + f" ms, grew by {growth:.1f} MiB")
-    h.check(share < CORE_SHARE, f"{name}: the program took {share * 100:.0f} % of a core")
-    h.check(max(answers) < CLICK_ANSWER_S, f"{name}: a click took {max(answers) * 1000:.0f} ms to show")
-    h.check(growth < GROWTH_MIB, f"{name}: the program grew by {growth:.0f} MiB")
+    print(f"{picture.name}: first click answered in {first * 1000:.0f} ms; {share * 100:.1f} % of a core, "
+          "clicks answered in " + ", ".join(f"{a * 1000:.0f}" for a in answers) + f" ms, grew by {growth:.1f} MiB")
+    h.check(first < CLICK_ANSWER_S, f"{picture.name}: the first click took {first * 1000:.0f} ms to show")
+    h.check(share < CORE_SHARE, f"{picture.name}: the program took {share * 100:.0f} % of a core")
+    h.check(max(answers) < CLICK_ANSWER_S, f"{picture.name}: a click took {max(answers) * 1000:.0f} ms to show")
+    h.check(growth < GROWTH_MIB, f"{picture.name}: the program grew by {growth:.0f} MiB")
 
     pixels = probe.pixels(main.wid, region(top, SPRITE_1))
     ink = sum(1 for rgb in pixels if not_pink(rgb))
-    if expect_picture:
-        colours = len(set(pixels))
-        h.check(ink > 2000 and colours > 100,
-                f"{name}: the sprite shows {ink} pixels in {colours} colours, not the photo")
-    else:
-        h.check(ink == 0, f"{name}: the sprite shows {ink} pixels of a picture it cannot afford")
+    colours = len(set(pixels))
+    shown = ink > 2000 and colours >= picture.colours
+    if picture.outcome == SHOWS:
+        h.check(shown, f"{picture.name}: the sprite shows {ink} pixels in {colours} colours, not the picture")
+    elif picture.outcome == REFUSED:
+        h.check(ink == 0, f"{picture.name}: the sprite shows {ink} pixels of a picture it cannot afford")
+    return shown
 
 
 def own_pictures(app, folder):
@@ -136,15 +172,45 @@ def own_pictures(app, folder):
     probe = Probe()
     main.click(TICK_1[0], top + TICK_1[1])             # 选择框1 shows 图片框1
     h.wait_until(lambda: inked(probe, main, top, SPRITE_1) > 200, 5, what="the first sprite to show")
-    for name, picture in (("huge-screen.gif", False), ("huge-frames.gif", False), ("photo.jpg", True)):
-        shows_picture(app, probe, main, top, os.path.join(folder, name), picture)
+    shown = {p.name: shows_picture(app, probe, main, top, folder, p) for p in PICTURES}
     main.key("Escape")
     h.check(app.wait_exit() == 0, "exit status")
-    stderr = app.proc.stderr.read()
-    for name in ("huge-screen.gif", "huge-frames.gif"):
-        said = [line for line in stderr.splitlines() if name in line and "is too large to show" in line]
-        h.check(len(said) == 1, f"expected one line about {name} on standard error:\n{stderr}")
-        print("said:", said[0])
+    lines = app.proc.stderr.read().splitlines()
+    for picture in PICTURES:
+        said = [line for line in lines if f"/{picture.name} " in line]
+        refused = picture.outcome == REFUSED or (picture.outcome == EITHER and not shown[picture.name])
+        if refused:
+            h.check(len(said) == 1 and said[0].endswith(picture.said),
+                    f"expected one line about {picture.name}, ending {picture.said!r}:\n" + "\n".join(lines))
+            print("said:", said[0])
+        else:
+            h.check(not said, f"{picture.name} shows, yet: {said}")
+
+
+def esc_right_after_the_choice(folder, name):
+    """A program of its own: the picture chosen, then Esc at once."""
+    app = h.App()
+
+    def scenario():
+        main = app.main_window()
+        app.dismiss_splash()
+        h.wait_until(main.maximised, 5, what="maximised")
+        top = menu_height(main)
+        probe = Probe()
+        pick(app, main, top, os.path.join(folder, name))
+        main.activate()
+        start = time.monotonic()
+        probe.key("Escape")
+        try:
+            app.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            h.fail(f"{name}: the program did not end within 10 s of Esc")
+        ended = time.monotonic() - start
+        print(f"{name}: ended {ended * 1000:.0f} ms after Esc")
+        h.check(app.proc.returncode == 0, f"{name}: exit status {app.proc.returncode}")
+        h.check(ended < ESC_ENDS_S, f"{name}: the program took {ended:.1f} s to end after Esc")
+
+    h.drive(app, scenario)
 
 
 def main():
@@ -156,6 +222,8 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run([maker, folder], check=True, env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
         h.main(lambda app: own_pictures(app, folder))
+        for name in HURTFUL:
+            esc_right_after_the_choice(folder, name)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,25 @@
+#include "game/picturestream.h"
+
+PictureStream::PictureStream(std::unique_ptr<QIODevice> source)
+    : m_source(std::move(source))
+{
+    // Unbuffered: the source buffers already, and a second buffer here would
+    // part this device's position from the source's on a seek.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+PictureStream::~PictureStream() = default;
+
+bool PictureStream::seek(qint64 pos)
+{
+    return QIODevice::seek(pos) && m_source->seek(pos);
+}
+
+qint64 PictureStream::readData(char *data, qint64 maxSize)
+{
+    if (m_stop && m_stop()) {
+        setErrorString(QStringLiteral("stopped"));
+        return -1;
+    }
+    return m_source->read(data, maxSize);
+}
