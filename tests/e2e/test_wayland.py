@@ -77,8 +77,12 @@ class Weston:
         self.window = h.wait_until(window, 10, what="weston's window")
         h.wait_until(lambda: self.shot_size() == OUTPUT, 10, what="weston's output")
         # The desktop shell's background: the output turns blue once drawn.
-        h.wait_until(lambda: h.near(h.Shot(self.window).rgb(5, 5), BLUE, 8), 15,
-                     what="weston's background")
+        # Its shell is a client started apart; on a busy machine it takes a while.
+        try:
+            h.wait_until(lambda: h.near(h.Shot(self.window).rgb(5, 5), BLUE, 8), 45,
+                         what="weston's background")
+        except AssertionError as e:
+            h.fail(f"{e}; the output shows {h.Shot(self.window).rgb(5, 5)}; weston said:\n{self.output()}")
 
     def shot_size(self):
         shot = h.Shot(self.window)

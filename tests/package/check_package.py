@@ -26,7 +26,8 @@ sys.path[:0] = [os.path.join(HERE, "..", "e2e"), os.path.join(HERE, "..", "suppo
 import harness as h  # noqa: E402
 from desktopmatch import matches_its_launcher  # noqa: E402
 from soundserver import SoundServer  # noqa: E402
-from test_chinese import Accessibility, dbus, start_box_says_ok_in_chinese  # noqa: E402
+from a11y import Accessibility, require  # noqa: E402
+from test_chinese import start_box_says_ok_in_chinese  # noqa: E402
 from test_game import menu_height  # noqa: E402
 
 SKIPPED = 77
@@ -36,9 +37,9 @@ DESKTOP = "/usr/share/applications/org.example.Xihadou.desktop"
 RATE = 44100
 LOUD = 100  # of 32767
 APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=600"]
-# A lunar date as the lunar-date library gives it ("丙午年（马年）冬月初六"); without
+# The lunar box as a screen reader reads it ("农历日期：丙午年（马年）冬月初六"); without
 # the library the calendar shows the Gregorian date instead.
-LUNAR = re.compile(r"^[甲乙丙丁戊己庚辛壬癸][子丑寅卯辰巳午未申酉戌亥]年（.年）闰?[正二三四五六七八九十冬腊]+月(?:[初十廿][一二三四五六七八九十]|二十|三十)$")
+LUNAR = re.compile(r"^农历日期：[甲乙丙丁戊己庚辛壬癸][子丑寅卯辰巳午未申酉戌亥]年（.年）闰?[正二三四五六七八九十冬腊]+月(?:[初十廿][一二三四五六七八九十]|二十|三十)$")
 # Lines the program writes when it misses something it opens at run time.
 COMPLAINTS = ("xhd.sound", "xhd.locale", "lunar-date library", "no font with Chinese characters")
 
@@ -198,8 +199,7 @@ def main(source):
     for tool in ("dpkg-buildpackage", "dh", "lintian", "git"):
         if not shutil.which(tool):
             h.fail(f"{tool} is not installed (scripts/packages-test.txt)")
-    if dbus is None:
-        h.fail("python3-dbus is not installed (scripts/packages-test.txt)")
+    require()
     if installed():
         h.fail(f"{PACKAGE} is installed already; this check installs and purges it itself")
     with tempfile.TemporaryDirectory() as scratch:
