@@ -27,22 +27,25 @@ struct Sound
     qint64 frames() const { return qint64(left.size()); }
 };
 
-// What the device would take from the recording, `block` frames at a time,
+// What the output would take from the recording, `block` frames at a time,
 // until it says the tune is over (or `limit` frames, for a recording that never ends).
-// Taken once it is all rendered: before, a read that overtakes the rendering
-// hears silence, as a device does, and the frames would not add up.
+// Taken once it is all rendered: before, a read stops where the rendering
+// has got to.
 Sound drain(TuneRecording &recording, int block, qint64 limit)
 {
     Sound heard;
     for (int slice = 0; slice < 1000 && !recording.render(std::chrono::milliseconds(100)); ++slice) { }
     if (!recording.isRendered())
         return heard;
-    std::vector<float> left(block), right(block);
-    bool over = false;
-    while (!over && heard.frames() < limit) {
-        over = recording.read(block, left.data(), right.data());
-        heard.left.insert(heard.left.end(), left.begin(), left.end());
-        heard.right.insert(heard.right.end(), right.begin(), right.end());
+    std::vector<qint16> pcm(2 * size_t(block));
+    while (!recording.isFinished() && heard.frames() < limit) {
+        const int got = recording.read(block, pcm.data());
+        if (got == 0 && !recording.isFinished())
+            break; // all rendered, yet nothing to read and not over: a fault the caller sees
+        for (int i = 0; i < got; ++i) {
+            heard.left.push_back(pcm[2 * i] / 32768.0f);
+            heard.right.push_back(pcm[2 * i + 1] / 32768.0f);
+        }
     }
     return heard;
 }
@@ -138,15 +141,14 @@ void TestTuneRecording::soundsAsTheSynthPlaysIt()
     const qint64 total = recording.playFrames() + recording.ringOutFrames();
     QVERIFY2(recording.ringOutFrames() > 0 && recording.ringOutFrames() <= qint64(6 * rate) + 512,
              qPrintable(QStringLiteral("ring-out of %1 frames").arg(recording.ringOutFrames())));
-    QVERIFY2(heard.frames() >= total && heard.frames() < total + 4096,
-             qPrintable(QStringLiteral("%1 frames heard, %2 recorded").arg(heard.frames()).arg(total)));
+    QCOMPARE(heard.frames(), total);
     const float off = difference(heard, 0, left, right, qint64(left.size()));
     QVERIFY2(off <= 1.01f * lsb, qPrintable(QStringLiteral("differs by %1").arg(off / lsb)));
 
-    // Over means over: silence from then on.
-    std::vector<float> after(256, 1.0f), after2(256, 1.0f);
-    QVERIFY(recording.read(256, after.data(), after2.data()));
-    QVERIFY(std::all_of(after.begin(), after.end(), [](float v) { return v == 0.0f; }));
+    // Over means over: nothing more from then on.
+    std::vector<qint16> after(512, 1);
+    QCOMPARE(recording.read(256, after.data()), 0);
+    QVERIFY(recording.isFinished());
 }
 
 void TestTuneRecording::playsRunIntoEachOther_data()
@@ -175,8 +177,7 @@ void TestTuneRecording::playsRunIntoEachOther()
     const Sound sound = drain(many, 1000, qint64(heard * 200 * rate));
     QCOMPARE(many.playFrames(), play);
     const qint64 total = heard * play + ringOut;
-    QVERIFY2(sound.frames() >= total && sound.frames() < total + 1000,
-             qPrintable(QStringLiteral("%1 frames heard, %2 expected").arg(sound.frames()).arg(total)));
+    QCOMPARE(sound.frames(), total);
     QVERIFY(difference(sound, 0, single.left, single.right, play) == 0.0f);
     if (heard > 1) {
         // The second play: the first one's opening plus its ring-out.
@@ -205,7 +206,7 @@ void TestTuneRecording::silentWithoutASoundFont()
         QCOMPARE(recording.playFrames(), qint64(0));
         const Sound heard = drain(recording, 512, qint64(10 * rate));
         QVERIFY(recording.isFinished());
-        QVERIFY(std::all_of(heard.left.begin(), heard.left.end(), [](float v) { return v == 0.0f; }));
+        QCOMPARE(heard.frames(), qint64(0));
     }
 }
 

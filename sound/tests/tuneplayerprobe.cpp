@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
                 QCoreApplication::exit(0);
             auto *closed = new QTimer(&player);
             QObject::connect(closed, &QTimer::timeout, &player, [&player] {
-                if (!player.isDeviceOpen())
+                if (!player.isOutputOpen())
                     QCoreApplication::exit(3);
             });
             closed->start(50);

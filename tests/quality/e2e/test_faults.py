@@ -1,8 +1,8 @@
 """Faults of the machine around the real binary: no Chinese font, no soundfont,
 no audio device, a broken synthesizer library, no sound module, no mail
-handler, no Qt translations. Each time the program says so in one line on
-standard error and otherwise works in full. A frozen sound server must not
-keep the program from ending.
+handler, no Qt translations, a sound server that dies mid-tune. Each time the
+program says so in one line on standard error and otherwise works in full. A
+frozen sound server must not keep the program from ending.
 """
 import os
 import shutil
@@ -185,6 +185,28 @@ def frozen_sound_server(scratch):
     return app, scenario
 
 
+def lost_sound_server(scratch):
+    # The sound server dies while the main window's tune plays: one line on
+    # standard error, silence, and the game goes on.
+    if not shutil.which("pulseaudio"):
+        print("needs pulseaudio")
+        sys.exit(SKIPPED)
+    server = SoundServer(os.path.join(scratch, "runtime"))
+    app = FaultyApp(env={"PULSE_SERVER": server.env["PULSE_SERVER"]})
+
+    def scenario():
+        try:
+            main = app.main_window()  # its tune asked for as it was built
+            h.wait_until(server.has_stream, 10, what="the tune to reach the sound server")
+            server.kill()
+            app.dismiss_splash()
+            play_a_round(app, main)
+            says_once(ends_with_esc(app, main), "xhd.sound: the audio output was lost in the middle of a tune")
+        finally:
+            server.stop()
+    return app, scenario
+
+
 def no_mail_handler(scratch):
     # Nothing on the search path to hand a mailto link to, and no desktop or
     # browser named in the environment.
@@ -235,7 +257,7 @@ def no_qt_translations(scratch):
 
 
 SCENARIOS = {f.__name__: f for f in (no_chinese_font, no_soundfont, no_audio_device, broken_synth_library,
-                                      no_sound_module, frozen_sound_server, no_mail_handler,
+                                      no_sound_module, frozen_sound_server, lost_sound_server, no_mail_handler,
                                       no_qt_translations)}
 
 
