@@ -67,7 +67,7 @@ Run renderOnce(const QByteArray &smf, const QString &soundFont)
     run.loadMs = std::chrono::duration<double, std::milli>(Clock::now() - loadStart).count();
 
     const auto renderStart = Clock::now();
-    TuneRecording recording(std::move(synth), smf, 1, SampleRate);
+    TuneRecording recording(std::move(synth), smf, SampleRate);
     while (!recording.render(std::chrono::seconds(1))) { }
     run.renderS = std::chrono::duration<double>(Clock::now() - renderStart).count();
     run.audioS = double(recording.playFrames() + recording.ringOutFrames()) / SampleRate;

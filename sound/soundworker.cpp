@@ -2,10 +2,9 @@
 
 #include "sound/audiooutput.h"
 #include "sound/soundlog.h"
+#include "sound/tuneplayback.h"
 #include "sound/tunerecording.h"
 #include "sound/tunesynth.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -53,21 +52,14 @@ bool SoundWorker::setUp()
 {
     const auto silent = [this](const QString &why) {
         if (!m_mailbox.quitting())
-            qCWarning(lcSound, "%s; tunes stay silent", qUtf8Printable(why));
+            soundlog::saySilent(why);
         return false;
     };
-    const QStringList &fonts = m_mailbox.soundFonts;
-    const auto font = std::find_if(fonts.begin(), fonts.end(), [](const QString &f) { return QFileInfo::exists(f); });
-    if (font == fonts.end())
-        return silent(QStringLiteral("no General MIDI soundfont found (looked for %1)").arg(fonts.join(QLatin1String(", "))));
-    m_soundFont = *font;
-    if (!openOutput()) {
-        const QStringList &tried = m_mailbox.audioOutputs;
-        return silent(QStringLiteral("no audio device (tried %1)")
-                          .arg(tried.isEmpty() ? QStringLiteral("no output") : tried.join(QLatin1String(", "))));
-    }
-    m_firstSynth = loadSynth();
-    if (!m_firstSynth) {
+    m_soundFont = m_mailbox.soundFont;
+    if (!openOutput())
+        return silent(soundlog::noAudioDevice(m_mailbox.audioOutputs));
+    m_spareSynth = loadSynth();
+    if (!m_spareSynth) {
         closeOutput();
         return silent(QStringLiteral("%1 is no usable soundfont").arg(m_soundFont));
     }
@@ -76,8 +68,36 @@ bool SoundWorker::setUp()
 
 std::unique_ptr<TuneSynth> SoundWorker::loadSynth() const
 {
+    qCDebug(lcSound, "loading %s", qUtf8Printable(m_soundFont));
     auto synth = std::make_unique<TuneSynth>(SampleRate);
     return synth->loadSoundFont(m_soundFont) ? std::move(synth) : nullptr;
+}
+
+// The tune's recording, kept from an earlier play, else a new one. At most
+// one tune renders at a time: one still rendering that was cut hands its
+// synth over, the soundfont loaded, rather than load the soundfont again.
+std::shared_ptr<TuneRecording> SoundWorker::recordingOf(const QByteArray &smf)
+{
+    for (const auto &recording : m_recordings) {
+        if (recording->isKept() && recording->smf() == smf)
+            return recording;
+    }
+    for (const auto &recording : m_recordings) {
+        if (!recording->isRendered() && !m_spareSynth)
+            m_spareSynth = recording->takeSynth();
+    }
+    dropUnkept();
+    qCDebug(lcSound, "rendering a tune of %lld bytes", qlonglong(smf.size()));
+    auto synth = m_spareSynth ? std::move(m_spareSynth) : loadSynth();
+    auto recording = std::make_shared<TuneRecording>(std::move(synth), smf, SampleRate);
+    m_recordings.push_back(recording);
+    return recording;
+}
+
+// Recordings that cannot be played again: their memory goes now.
+void SoundWorker::dropUnkept()
+{
+    std::erase_if(m_recordings, [](const auto &recording) { return !recording->isKept(); });
 }
 
 bool SoundWorker::openOutput()
@@ -102,20 +122,20 @@ void SoundWorker::start(const TuneMailbox::Tune &tune)
         m_mailbox.over(tune.serial);
         return;
     }
-    auto synth = m_firstSynth ? std::move(m_firstSynth) : loadSynth();
-    m_tune = std::make_unique<TuneRecording>(std::move(synth), tune.smf, tune.plays, SampleRate);
+    m_tune = std::make_unique<TunePlayback>(recordingOf(tune.smf), tune.plays);
     m_serial = tune.serial;
 }
 
 void SoundWorker::writeNextStep()
 {
+    TuneRecording &recording = m_tune->recording();
     qint16 frames[2 * Step];
     int count = m_tune->read(Step, frames);
     // The first samples go out as soon as they are rendered.
-    while (count < Step && m_tune->renderChunk())
+    while (count < Step && recording.renderChunk())
         count += m_tune->read(Step - count, frames + 2 * count);
     count += m_tune->read(Step - count, frames + 2 * count);
-    if (count == 0 && m_tune->isFinished()) {
+    if (count == 0) { // over, or its recording lost: the next play renders it again
         endTune();
         return;
     }
@@ -124,6 +144,7 @@ void SoundWorker::writeNextStep()
             qCWarning(lcSound, "the audio output was lost in the middle of a tune; the next tune tries it again");
         m_mailbox.over(m_serial);
         m_tune.reset();
+        dropUnkept();
         closeOutput();
         return;
     }
@@ -132,10 +153,17 @@ void SoundWorker::writeNextStep()
 
 // Far ahead of the playback, so the synth and its samples go early: while
 // the output holds enough to play meanwhile and no new tune is asked for.
+// A tune cut while it rendered renders on here, behind one played from its
+// recording.
 void SoundWorker::renderAhead()
 {
-    while (!m_tune->isRendered() && !m_mailbox.hasNews() && m_output->queued() > LowWater) {
-        for (int i = 0; i < ChunksAtATime && m_tune->renderChunk(); ++i) { }
+    const auto rendering = std::find_if(m_recordings.begin(), m_recordings.end(),
+                                        [](const auto &recording) { return !recording->isRendered(); });
+    if (rendering == m_recordings.end())
+        return;
+    TuneRecording &recording = **rendering;
+    while (!recording.isRendered() && !m_mailbox.hasNews() && m_output->queued() > LowWater) {
+        for (int i = 0; i < ChunksAtATime && recording.renderChunk(); ++i) { }
     }
 }
 
@@ -145,6 +173,7 @@ void SoundWorker::cutTune()
     if (m_tune && m_output)
         m_output->drop();
     m_tune.reset();
+    dropUnkept();
     m_closeAt = Clock::now() + m_mailbox.restDelay;
 }
 
@@ -153,6 +182,7 @@ void SoundWorker::endTune()
 {
     m_mailbox.over(m_serial);
     m_tune.reset();
+    dropUnkept();
     m_closeAt = Clock::now() + m_mailbox.restDelay;
 }
 

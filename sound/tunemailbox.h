@@ -30,6 +30,8 @@ public:
     // Fixed before the sound thread starts.
     QStringList soundFonts;
     QStringList audioOutputs;
+    // Fixed by the sound thread before it loads the module: the first of soundFonts there.
+    QString soundFont;
     std::chrono::milliseconds restDelay{3000};
 
     // The window's side.

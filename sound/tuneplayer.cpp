@@ -1,5 +1,6 @@
 #include "sound/tuneplayer.h"
 
+#include "sound/outputprobe.h"
 #include "sound/smfheader.h"
 #include "sound/soundlog.h"
 #include "sound/tunemailbox.h"
@@ -10,6 +11,8 @@
 #include <QLibrary>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #if defined(Q_OS_LINUX)
 #include <pthread.h>
 #endif
@@ -19,14 +22,39 @@ namespace {
 // Well under a second: the window is gone by then.
 constexpr std::chrono::milliseconds QuitPatience{300};
 
-// The sound thread. It loads the module, not the window's thread: that maps
-// FluidSynth's sixty-odd libraries.
+// Whether the module is worth loading: it maps FluidSynth's sixty-odd
+// libraries, so not without a soundfont, nor where there is clearly no audio
+// output. Each reason is said once, in one line.
+bool worthLoading(TuneMailbox &mailbox)
+{
+    const QStringList &fonts = mailbox.soundFonts;
+    const auto font = std::find_if(fonts.begin(), fonts.end(), [](const QString &f) { return QFileInfo::exists(f); });
+    QString why;
+    if (font == fonts.end())
+        why = QStringLiteral("no General MIDI soundfont found (looked for %1)").arg(fonts.join(QLatin1String(", ")));
+    else if (!outputprobe::mayOpen(mailbox.audioOutputs))
+        why = soundlog::noAudioDevice(mailbox.audioOutputs);
+    else
+        mailbox.soundFont = *font;
+    if (why.isEmpty())
+        return true;
+    if (!mailbox.quitting())
+        soundlog::saySilent(why);
+    return false;
+}
+
+// The sound thread. It loads the module, not the window's thread.
 void runModule(const std::shared_ptr<TuneMailbox> &mailbox, const QString &file)
 {
 #if defined(Q_OS_LINUX)
     // Named apart from the window's thread in top and /proc.
     pthread_setname_np(pthread_self(), "xhd-sound");
 #endif
+    if (!worthLoading(*mailbox)) {
+        mailbox->setUp(false);
+        mailbox->ended();
+        return;
+    }
     QLibrary module(file);
     // Every symbol bound at once, so a FluidSynth without one of them fails
     // here rather than at its first call; and never unloaded, since a thread
@@ -39,9 +67,9 @@ void runModule(const std::shared_ptr<TuneMailbox> &mailbox, const QString &file)
         const bool there = QFileInfo::exists(file);
         const QString why = there ? module.errorString() : file + QLatin1String(": no such file");
         if (there && why.contains(QLatin1String("fluid"))) // libfluidsynth, or one of its fluid_ functions
-            qCWarning(lcSound, "FluidSynth could not be opened (%s); tunes stay silent", qUtf8Printable(why));
+            soundlog::saySilent(QStringLiteral("FluidSynth could not be opened (%1)").arg(why));
         else
-            qCWarning(lcSound, "the sound module could not be opened (%s); tunes stay silent", qUtf8Printable(why));
+            soundlog::saySilent(QStringLiteral("the sound module could not be opened (%1)").arg(why));
         mailbox->setUp(false);
     }
     mailbox->ended();

@@ -32,8 +32,9 @@ constexpr double QuietSeconds = 0.25; // of silence that ends the ring-out
 
 // An unnamed file, gone with its last descriptor: on disk in the cache or the
 // temporary folder if either takes one, else in memory.
-int openSpool()
+int openSpool(bool &inMemory)
 {
+    inMemory = false;
     const QString dirs[] = {QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
                             QDir::tempPath()};
     for (const QString &dir : dirs) {
@@ -50,6 +51,7 @@ int openSpool()
             return named;
         }
     }
+    inMemory = true;
     return ::memfd_create("xihadou-tune", MFD_CLOEXEC);
 }
 
@@ -60,10 +62,12 @@ std::int16_t toSample(float value)
 
 } // namespace
 
-TuneRecording::TuneRecording(std::unique_ptr<TuneSynth> synth, const QByteArray &smf, int plays,
-                             double sampleRate)
-    : m_plays(std::max(plays, 1)), m_sampleRate(sampleRate), m_synth(std::move(synth)), m_spool(openSpool())
+TuneRecording::TuneRecording(std::unique_ptr<TuneSynth> synth, const QByteArray &smf, double sampleRate)
+    : m_smf(smf), m_sampleRate(sampleRate), m_synth(std::move(synth))
 {
+    bool inMemory = false;
+    m_spool = openSpool(inMemory);
+    m_kept = !inMemory; // memory of the program's own: gone with the tune
     if (m_spool < 0)
         qCWarning(lcSound, "no room for a rendered tune (%s); it stays silent", std::strerror(errno));
     if (m_spool < 0 || !m_synth || !m_synth->start(smf))
@@ -74,6 +78,14 @@ TuneRecording::~TuneRecording()
 {
     if (m_spool >= 0)
         ::close(m_spool);
+}
+
+std::unique_ptr<TuneSynth> TuneRecording::takeSynth()
+{
+    if (m_playFrames < 0)
+        m_playFrames = m_written;
+    m_kept = false;
+    return std::move(m_synth);
 }
 
 bool TuneRecording::render(std::chrono::nanoseconds budget)
@@ -129,8 +141,9 @@ bool TuneRecording::append(const float *left, const float *right)
     const qint64 at = m_written * BytesPerFrame;
     const auto written = [&] { return ::pwrite(m_spool, pcm, sizeof pcm, off_t(at)) == ssize_t(sizeof pcm); };
     // A full disk takes the file but not the sound: the tune goes on in memory.
-    if (!written() && !(!m_inMemory && moveToMemory(at) && written())) {
+    if (!written() && !(m_kept && moveToMemory(at) && written())) {
         qCWarning(lcSound, "could not keep the rendered tune (%s); it ends early", std::strerror(errno));
+        m_kept = false;
         return false;
     }
     m_written += Chunk;
@@ -157,13 +170,11 @@ bool TuneRecording::moveToMemory(qint64 bytes)
         qCWarning(lcSound, "no room left for rendered tunes on disk (%s); they are kept in memory", std::strerror(error));
     ::close(m_spool);
     m_spool = memory;
-    m_inMemory = true;
+    m_kept = false; // memory of the program's own: gone with the tune
     return true;
 }
 
-// Adds frames [at, at + frames) of the spool, as far as they are rendered,
-// into `mix`; returns how many.
-qint64 TuneRecording::addFrom(qint64 at, qint64 frames, int *mix) const
+qint64 TuneRecording::addTo(qint64 at, qint64 frames, int *mix)
 {
     frames = std::min(frames, m_written - at);
     std::int16_t pcm[2 * Chunk];
@@ -171,50 +182,13 @@ qint64 TuneRecording::addFrom(qint64 at, qint64 frames, int *mix) const
     while (done < frames) {
         const qint64 n = std::min<qint64>(Chunk, frames - done);
         const ssize_t size = ssize_t(n) * BytesPerFrame;
-        if (::pread(m_spool, pcm, size_t(size), off_t((at + done) * BytesPerFrame)) != size)
+        if (::pread(m_spool, pcm, size_t(size), off_t((at + done) * BytesPerFrame)) != size) {
+            m_kept = false;
             break;
+        }
         for (qint64 i = 0; i < 2 * n; ++i)
             mix[2 * done + i] += pcm[i];
         done += n;
     }
     return std::max<qint64>(done, 0);
-}
-
-int TuneRecording::read(int frames, qint16 *out)
-{
-    std::vector<int> mix(size_t(2 * std::max(frames, 0)), 0);
-    qint64 done = 0;
-    while (done < frames && !m_finished) {
-        const qint64 play = m_playFrames; // -1 while the first play is rendering
-        const qint64 wanted = frames - done;
-        qint64 got = 0;
-        if (m_play < m_plays) {
-            qint64 n = std::min(wanted, (play < 0 ? m_written : play) - m_at);
-            // The ring-out of the play before sounds under this one: wait for it too.
-            if (m_play > 0 && !isRendered())
-                n = std::min(n, m_written - play - m_at);
-            got = n > 0 ? addFrom(m_at, n, mix.data() + 2 * done) : 0;
-            if (m_play > 0 && got > 0)
-                addFrom(play + m_at, got, mix.data() + 2 * done);
-            m_at += got;
-            if (play >= 0 && m_at >= play) {
-                ++m_play;
-                m_at = 0;
-                got = std::max<qint64>(got, 0);
-                done += got;
-                continue;
-            }
-        } else {
-            got = addFrom(play + m_at, wanted, mix.data() + 2 * done);
-            m_at += got;
-            if (got < wanted && isRendered() && play + m_at >= m_written)
-                m_finished = true;
-        }
-        done += got;
-        if (got < wanted)
-            break; // the rendering has not got this far yet
-    }
-    for (qint64 i = 0; i < 2 * done; ++i)
-        out[i] = qint16(std::clamp(mix[size_t(i)], -32768, 32767));
-    return int(done);
 }

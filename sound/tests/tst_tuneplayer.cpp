@@ -152,34 +152,35 @@ void TestTunePlayer::saysWhyOnceWhenSilent_data()
     QTest::addColumn<bool>("server");       // the private sound server, else none
     QTest::addColumn<QString>("alsaConfig"); // empty: ALSA has no device
     QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("loaded"); // the sound module
 
     QTest::newRow("no sound module")
         << "@dir/libxihadou-sound.so" << "@installed" << "pulseaudio,alsa" << false << true << QString()
         << "xhd.sound: the sound module could not be opened (@dir/libxihadou-sound.so: no such file); "
-           "tunes stay silent";
+           "tunes stay silent" << false;
     QTest::newRow("no soundfont") << soundModule << "/nonexistent/a.sf2,/nonexistent/b.sf2"
                                   << "pulseaudio,alsa" << false << true << QString()
                                   << "xhd.sound: no General MIDI soundfont found (looked for "
-                                     "/nonexistent/a.sf2, /nonexistent/b.sf2); tunes stay silent";
+                                     "/nonexistent/a.sf2, /nonexistent/b.sf2); tunes stay silent" << false;
     QTest::newRow("not a soundfont") << soundModule << "@junk"
                                      << "pulseaudio,alsa" << false << true << QString()
-                                     << "xhd.sound: @junk is no usable soundfont; tunes stay silent";
+                                     << "xhd.sound: @junk is no usable soundfont; tunes stay silent" << true;
     QTest::newRow("no such audio output") << soundModule << "@installed" << "no-such-output" << true << true
                                           << QString()
-                                          << "xhd.sound: no audio device (tried no-such-output); tunes stay silent";
+                                          << "xhd.sound: no audio device (tried no-such-output); tunes stay silent" << true;
     QTest::newRow("no audio output given") << soundModule << "@installed" << "" << true << true << QString()
-                                           << "xhd.sound: no audio device (tried no output); tunes stay silent";
+                                           << "xhd.sound: no audio device (tried no output); tunes stay silent" << false;
     // No PulseAudio server and an ALSA without devices, as on a machine
-    // without sound; ALSA's own complaints must not reach stderr.
+    // without sound: not even the module is loaded.
     QTest::newRow("no audio device") << soundModule << "@installed" << "pulseaudio,alsa" << true << false
                                      << QString()
-                                     << "xhd.sound: no audio device (tried pulseaudio, alsa); tunes stay silent";
+                                     << "xhd.sound: no audio device (tried pulseaudio, alsa); tunes stay silent" << false;
     QTest::newRow("with sound") << soundModule << "@installed" << "pulseaudio,alsa" << true << true << QString()
-                                << QString();
+                                << QString() << true;
     // A machine without a sound server: the same samples go to ALSA's
     // default device (here one that takes them and drops them).
     QTest::newRow("with sound through ALSA") << soundModule << "@installed" << "pulseaudio,alsa" << true << false
-                                             << nullAlsaDevice << QString();
+                                             << nullAlsaDevice << QString() << true;
 }
 
 void TestTunePlayer::saysWhyOnceWhenSilent()
@@ -191,6 +192,7 @@ void TestTunePlayer::saysWhyOnceWhenSilent()
     QFETCH(bool, server);
     QFETCH(QString, alsaConfig);
     QFETCH(QString, line);
+    QFETCH(bool, loaded);
 
     QTemporaryDir dir;
     const QString junk = junkSoundFont(dir);
@@ -226,6 +228,7 @@ void TestTunePlayer::saysWhyOnceWhenSilent()
     QCOMPARE(probe.exitCode(), line.isEmpty() ? 3 : 0); // 3: with sound
     QCOMPARE(QString::fromLocal8Bit(probe.readAllStandardError()),
              line.isEmpty() ? QString() : line + QLatin1Char('\n'));
+    QCOMPARE(probe.readAllStandardOutput(), loaded ? QByteArray("module loaded\n") : QByteArray());
 }
 
 // The soundfont is read on the sound thread: play() and stop() are back,
