@@ -97,16 +97,3 @@ void AudioOutput::drop()
         snd_pcm_prepare(m_pcm);
     }
 }
-
-std::chrono::microseconds AudioOutput::queued()
-{
-    if (m_stream) {
-        int error = 0;
-        const pa_usec_t latency = pa_simple_get_latency(m_stream, &error);
-        return std::chrono::microseconds(latency == pa_usec_t(-1) ? 0 : qint64(latency));
-    }
-    snd_pcm_sframes_t delay = 0;
-    if (snd_pcm_delay(m_pcm, &delay) < 0 || delay < 0)
-        return std::chrono::microseconds(0);
-    return std::chrono::microseconds(qint64(delay) * 1'000'000 / m_sampleRate);
-}

@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-#include <chrono>
 #include <memory>
 
 struct pa_simple;
@@ -26,8 +25,6 @@ public:
     bool write(const qint16 *frames, int count);
     // Drops what was written and not heard yet: a tune cut by the next one.
     void drop();
-    // How long until what is written next is heard.
-    std::chrono::microseconds queued();
 
 private:
     AudioOutput(int sampleRate) : m_sampleRate(sampleRate) { }

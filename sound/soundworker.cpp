@@ -15,9 +15,9 @@ constexpr int SampleRate = 44100;
 // Frames a write: a new tune waits at most this long for the write of the
 // one before to return.
 constexpr int Step = 1024;
-// Rendering ahead goes on while the output holds more than this: enough to
-// render the next step and write it before the output runs dry.
-constexpr std::chrono::milliseconds LowWater{100};
+// Rendering ahead after each write: less than the step written plays for
+// (23 ms), so the output, which the write has just filled, never runs dry.
+constexpr std::chrono::milliseconds RenderShare{15};
 // Chunks rendered between two looks at the output and the mailbox: a few
 // milliseconds of work.
 constexpr int ChunksAtATime = 8;
@@ -151,10 +151,9 @@ void SoundWorker::writeNextStep()
     renderAhead();
 }
 
-// Far ahead of the playback, so the synth and its samples go early: while
-// the output holds enough to play meanwhile and no new tune is asked for.
-// A tune cut while it rendered renders on here, behind one played from its
-// recording.
+// Far ahead of the playback, so the synth and its samples go early: for a
+// share of each step, unless a new tune is asked for. A tune cut while it
+// rendered renders on here, behind one played from its recording.
 void SoundWorker::renderAhead()
 {
     const auto rendering = std::find_if(m_recordings.begin(), m_recordings.end(),
@@ -162,7 +161,8 @@ void SoundWorker::renderAhead()
     if (rendering == m_recordings.end())
         return;
     TuneRecording &recording = **rendering;
-    while (!recording.isRendered() && !m_mailbox.hasNews() && m_output->queued() > LowWater) {
+    const auto until = Clock::now() + RenderShare;
+    while (!recording.isRendered() && !m_mailbox.hasNews() && Clock::now() < until) {
         for (int i = 0; i < ChunksAtATime && recording.renderChunk(); ++i) { }
     }
 }
