@@ -12,9 +12,6 @@ constexpr int FrameBytes = Channels * int(sizeof(qint16));
 // Queued ahead of the ear: enough to ride out a busy moment of the machine,
 // short enough that the window's thread never waits on sound anyway.
 constexpr int QueuedUsec = 250'000;
-// The output asks for more in steps of this many frames, so a blocking write
-// returns within its length and a new tune is never held up for long.
-constexpr int Step = 1024;
 
 } // namespace
 

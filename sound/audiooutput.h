@@ -13,6 +13,11 @@ typedef struct _snd_pcm snd_pcm_t;
 class AudioOutput
 {
 public:
+    // The output asks for more in steps of this many frames, so a blocking
+    // write of a step returns within its length (23 ms) and a new tune is
+    // never held up for long.
+    static constexpr int Step = 1024;
+
     // The first of `names` that opens: "pulseaudio" or "alsa".
     static std::unique_ptr<AudioOutput> open(const QStringList &names, int sampleRate);
     ~AudioOutput();

@@ -12,9 +12,7 @@ namespace {
 
 using Clock = TuneMailbox::Clock;
 constexpr int SampleRate = 44100;
-// Frames a write: a new tune waits at most this long for the write of the
-// one before to return.
-constexpr int Step = 1024;
+constexpr int Step = AudioOutput::Step;
 // Rendering ahead after each write: less than the step written plays for
 // (23 ms), so the output, which the write has just filled, never runs dry.
 constexpr std::chrono::milliseconds RenderShare{15};
