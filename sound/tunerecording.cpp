@@ -70,8 +70,10 @@ TuneRecording::TuneRecording(std::unique_ptr<TuneSynth> synth, const QByteArray 
     m_kept = !inMemory; // memory of the program's own: gone with the tune
     if (m_spool < 0)
         qCWarning(lcSound, "no room for a rendered tune (%s); it stays silent", std::strerror(errno));
-    if (m_spool < 0 || !m_synth || !m_synth->start(smf))
+    if (m_spool < 0 || !m_synth || !m_synth->start(smf)) {
+        m_kept = false; // a later play tries again
         endRendering();
+    }
 }
 
 TuneRecording::~TuneRecording()

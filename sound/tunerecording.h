@@ -21,7 +21,8 @@ class TuneRecording
 {
 public:
     // Renders `smf` with `synth`, its soundfont loaded; without one, or for
-    // bytes that are no tune, the recording is silent and rendered at once.
+    // bytes that are no tune, the recording is silent, rendered at once and
+    // not kept.
     TuneRecording(std::unique_ptr<TuneSynth> synth, const QByteArray &smf, double sampleRate = 44100.0);
     ~TuneRecording();
     TuneRecording(const TuneRecording &) = delete;

@@ -208,6 +208,7 @@ void TestTuneRecording::silentWithoutASoundFont()
         const QByteArray smf = media::bytes(withSynth ? media::Sprite1 : media::MainWindowMusic);
         const auto recording = std::make_shared<TuneRecording>(withSynth ? synth() : nullptr, smf, rate);
         QVERIFY(recording->isRendered());
+        QVERIFY(!recording->isKept()); // a later play tries again
         QCOMPARE(recording->playFrames(), qint64(0));
         TunePlayback playback(recording, 3);
         std::vector<qint16> pcm(1024);
@@ -235,6 +236,7 @@ void TestTuneRecording::deletedWhileRendering()
             const auto next = std::make_shared<TuneRecording>(std::move(handed), shortTune(), rate);
             const auto fresh = std::make_shared<TuneRecording>(synth(), shortTune(), rate);
             const Sound heard = drain(next, 1, 1000, qint64(20 * rate));
+            QVERIFY(!heard.left.empty());
             QCOMPARE(next->playFrames(), (drain(fresh, 1, 1000, qint64(20 * rate)), fresh->playFrames()));
             QVERIFY(*std::max_element(heard.left.begin(), heard.left.end()) > 0.01f);
         }
