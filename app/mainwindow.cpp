@@ -9,6 +9,7 @@
 #include "media/catalogue.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QWindow>
@@ -40,10 +41,23 @@ MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *paren
 
 MainWindow::~MainWindow() = default;
 
+// The tune waits for the splash's first frame: the sound module and the
+// soundfont it loads would take a core from the splash while it is built.
 void MainWindow::created()
 {
-    m_services.playTune(media::bytes(media::MainWindowMusic));
+    m_musicWaiting = true;
+    qApp->installEventFilter(this);
     m_windows.open(WindowOpener::Window::About);
+    startMusic(); // no splash came up: now
+}
+
+void MainWindow::startMusic()
+{
+    if (!m_musicWaiting)
+        return;
+    m_musicWaiting = false;
+    qApp->removeEventFilter(this);
+    m_services.playTune(media::bytes(media::MainWindowMusic));
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -63,6 +77,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         windowHandle()->removeEventFilter(this);
         QMetaObject::invokeMethod(this, &MainWindow::created, Qt::QueuedConnection);
     }
+    // Another window's first expose is the splash's: it is drawn as the event
+    // is handled, so the tune starts once that is done.
+    const auto *window = qobject_cast<QWindow *>(watched);
+    if (m_musicWaiting && window && window != windowHandle() && event->type() == QEvent::Expose
+        && window->isExposed())
+        QMetaObject::invokeMethod(this, &MainWindow::startMusic, Qt::QueuedConnection);
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -24,7 +24,8 @@ public:
     MainWindow(Services &services, WindowOpener &windows, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Runs once per instance, when the window first shows: the splash.
+    // Runs once per instance, when the window first shows: the splash, and
+    // the window's tune once the splash has been drawn.
     void created();
 
 signals:
@@ -37,8 +38,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void startMusic();
+
     std::unique_ptr<Ui::MainWindow> ui;
     Services &m_services;
     WindowOpener &m_windows;
     bool m_created = false;
+    bool m_musicWaiting = false;
 };

@@ -19,6 +19,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import harness as h  # noqa: E402
+import soundpath  # noqa: E402
 
 MAIN_CAPTION = h.MAIN_CAPTION
 SPLASH_SIZE = (427, 327)
@@ -494,6 +495,12 @@ class Bench:
         if out.returncode != 0 and out.stderr.strip():
             self.notes.append("Sound bench said: " + out.stderr.strip().splitlines()[-1])
 
+    # --- the sound path as a player meets it ---------------------------------
+    def soundpath(self):
+        tools = argparse.Namespace(menu_height=menu_height, cpu_seconds=cpu_seconds, splash_size=SPLASH_SIZE,
+                                   soundbench=self.args.soundbench or self.soundbench)
+        soundpath.measure(self, tools)
+
     # --- report -------------------------------------------------------------
     def table(self):
         lines = ["| figure | 嘻哈豆 (xihadou) | baseline | ratio / difference | target | met | runs |",
@@ -529,7 +536,8 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--idle-runs", type=int, default=3)
     parser.add_argument("--idle-seconds", type=int, default=60)
-    parser.add_argument("--only", default="startup,memory,nodevice,idle,sound")
+    parser.add_argument("--only", default="startup,memory,nodevice,idle,sound,soundpath")
+    parser.add_argument("--soundbench", help="an xhd_soundbench that can --dump, for a build without one")
     parser.add_argument("--out", default=os.path.join(HERE, "results.md"))
     parser.add_argument("--smaps", metavar="DIR",
                         help="keep each memory run's /proc/PID/smaps in DIR, to see where the memory goes")

@@ -4,10 +4,14 @@
 // tune and soundfont:
 //   tune <name> <soundfont> <audio s> <median render s> <times real time> <median soundfont load ms> <runs> <source>
 // Usage: xhd_soundbench [--runs N] [--tunes DIR] soundfont...
+//        xhd_soundbench --dump TUNE FILE soundfont
+// --dump writes one play of the tune and its ring-out, as the module renders
+// it, to FILE as 16-bit stereo: what a null sink must receive.
 // The tunes come from the program's resources; --tunes names a folder with
 // <name>.mid files to use where the resources hold none yet.
 
 #include "media/catalogue.h"
+#include "sound/tuneplayback.h"
 #include "sound/tunerecording.h"
 #include "sound/tunesynth.h"
 
@@ -67,7 +71,7 @@ Run renderOnce(const QByteArray &smf, const QString &soundFont)
     run.loadMs = std::chrono::duration<double, std::milli>(Clock::now() - loadStart).count();
 
     const auto renderStart = Clock::now();
-    TuneRecording recording(std::move(synth), smf, 1, SampleRate);
+    TuneRecording recording(std::move(synth), smf, SampleRate);
     while (!recording.render(std::chrono::seconds(1))) { }
     run.renderS = std::chrono::duration<double>(Clock::now() - renderStart).count();
     run.audioS = double(recording.playFrames() + recording.ringOutFrames()) / SampleRate;
@@ -75,10 +79,31 @@ Run renderOnce(const QByteArray &smf, const QString &soundFont)
     return run;
 }
 
+int dump(const char *name, const char *path, const QString &soundFont)
+{
+    const auto tune = std::find_if(std::begin(Tunes), std::end(Tunes),
+                                   [name](const Tune &t) { return std::strcmp(t.name, name) == 0; });
+    auto synth = std::make_unique<TuneSynth>(SampleRate);
+    if (tune == std::end(Tunes) || !synth->loadSoundFont(soundFont))
+        return 1;
+    auto recording = std::make_shared<TuneRecording>(std::move(synth), media::bytes(tune->resource), SampleRate);
+    while (!recording->render(std::chrono::seconds(1))) { }
+    TunePlayback playback(recording, 1);
+    QFile out(QString::fromLocal8Bit(path));
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    std::vector<qint16> frames(2 * 4096);
+    while (const int got = playback.read(4096, frames.data()))
+        out.write(reinterpret_cast<const char *>(frames.data()), qint64(got) * 4);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 5 && std::strcmp(argv[1], "--dump") == 0)
+        return dump(argv[2], argv[3], QString::fromLocal8Bit(argv[4]));
     int runs = 10;
     QString tunesDir;
     std::vector<QString> soundFonts;

@@ -61,7 +61,7 @@ void measureOnDemand(const QString &soundFont)
     for (const auto &[name, path] : tunes) {
         auto synth = std::make_unique<TuneSynth>();
         synth->loadSoundFont(soundFont);
-        TuneRecording recording(std::move(synth), media::bytes(path), 1);
+        TuneRecording recording(std::move(synth), media::bytes(path));
         while (!recording.render(std::chrono::seconds(1))) { }
         report(soundFont, "on demand", qPrintable(QStringLiteral("%1 rendered").arg(QLatin1String(name))), bare);
     }

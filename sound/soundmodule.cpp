@@ -1,11 +1,11 @@
 // The sound module's one entry. The program's sound thread calls it after
-// loading the module and stays in it until the queue says quit.
+// loading the module and stays in it until the mailbox says quit.
 
 #include "sound/soundworker.h"
 
 #include <QtGlobal>
 
-extern "C" Q_DECL_EXPORT void xhd_sound_run(TuneQueue *queue)
+extern "C" Q_DECL_EXPORT void xhd_sound_run(TuneMailbox *mailbox)
 {
-    SoundWorker(*queue).run();
+    SoundWorker(*mailbox).run();
 }

@@ -1,47 +1,47 @@
 #include "sound/soundworker.h"
 
-#include "sound/audiodevice.h"
+#include "sound/audiooutput.h"
 #include "sound/soundlog.h"
+#include "sound/tuneplayback.h"
 #include "sound/tunerecording.h"
 #include "sound/tunesynth.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
 namespace {
 
-using Clock = TuneQueue::Clock;
-constexpr double SampleRate = 44100.0;
-// Rendering between two writes of a tenth of a second: far ahead of the
-// playback, and the quarter second queued on the server never runs dry.
-constexpr std::chrono::milliseconds RenderSlice{40};
-// How often a driver that pulls by itself is checked for the end of a tune.
-constexpr std::chrono::milliseconds Poll{100};
+using Clock = TuneMailbox::Clock;
+constexpr int SampleRate = 44100;
+constexpr int Step = AudioOutput::Step;
+// Rendering ahead after each write: less than the step written plays for
+// (23 ms), so the output, which the write has just filled, never runs dry.
+constexpr std::chrono::milliseconds RenderShare{15};
+// Chunks rendered between two looks at the output and the mailbox: a few
+// milliseconds of work.
+constexpr int ChunksAtATime = 8;
 
 } // namespace
 
-SoundWorker::SoundWorker(TuneQueue &queue) : m_queue(queue) { }
+SoundWorker::SoundWorker(TuneMailbox &mailbox) : m_mailbox(mailbox) { }
 
 SoundWorker::~SoundWorker() = default;
 
+// The loop never sleeps while a tune plays: it is paced by the blocking
+// write of each step to the output.
 void SoundWorker::run()
 {
     const bool withSound = setUp();
-    m_queue.setUp(withSound);
+    m_mailbox.setUp(withSound);
     while (withSound) {
-        const auto tune = m_queue.take(nextWake());
-        if (m_queue.quitting())
+        const auto tune = m_mailbox.take(nextWake());
+        if (m_mailbox.quitting())
             break;
         if (tune)
             start(*tune);
-        if (m_tune) {
-            playOn();
-        } else if (m_device && Clock::now() >= m_closeAt) {
-            // An open device keeps its thread and the sound server busy with silence.
-            m_device.reset();
-            m_queue.deviceOpened(false);
-        }
+        if (m_tune)
+            writeNextStep();
+        else if (m_output && Clock::now() >= m_closeAt)
+            closeOutput(); // an open output keeps the sound server busy with silence
     }
 }
 
@@ -49,80 +49,144 @@ void SoundWorker::run()
 bool SoundWorker::setUp()
 {
     const auto silent = [this](const QString &why) {
-        if (!m_queue.quitting())
-            qCWarning(lcSound, "%s; tunes stay silent", qUtf8Printable(why));
+        if (!m_mailbox.quitting())
+            soundlog::saySilent(why);
         return false;
     };
-    const QStringList &fonts = m_queue.soundFonts;
-    const auto font = std::find_if(fonts.begin(), fonts.end(), [](const QString &f) { return QFileInfo::exists(f); });
-    if (font == fonts.end())
-        return silent(QStringLiteral("no General MIDI soundfont found (looked for %1)").arg(fonts.join(QLatin1String(", "))));
-    m_soundFont = *font;
-    m_device = AudioDevice::open(m_queue.audioDrivers, SampleRate);
-    if (!m_device) {
-        const QStringList &tried = m_queue.audioDrivers;
-        return silent(QStringLiteral("no audio device (tried %1)")
-                          .arg(tried.isEmpty() ? QStringLiteral("no driver") : tried.join(QLatin1String(", "))));
-    }
-    m_queue.deviceOpened(true);
-    m_firstSynth = loadSynth();
-    if (!m_firstSynth) {
-        m_device.reset();
-        m_queue.deviceOpened(false);
+    m_soundFont = m_mailbox.soundFont;
+    if (!openOutput())
+        return silent(soundlog::noAudioDevice(m_mailbox.audioOutputs));
+    m_spareSynth = loadSynth();
+    if (!m_spareSynth) {
+        closeOutput();
         return silent(QStringLiteral("%1 is no usable soundfont").arg(m_soundFont));
     }
-    return !m_queue.quitting();
+    return !m_mailbox.quitting();
 }
 
 std::unique_ptr<TuneSynth> SoundWorker::loadSynth() const
 {
+    qCDebug(lcSound, "loading %s", qUtf8Printable(m_soundFont));
     auto synth = std::make_unique<TuneSynth>(SampleRate);
     return synth->loadSoundFont(m_soundFont) ? std::move(synth) : nullptr;
 }
 
-void SoundWorker::start(const TuneQueue::Tune &tune)
+// The tune's recording, kept from an earlier play, else a new one. At most
+// one tune renders at a time: one still rendering that was cut hands its
+// synth over, the soundfont loaded, rather than load the soundfont again.
+std::shared_ptr<TuneRecording> SoundWorker::recordingOf(const QByteArray &smf)
 {
-    rest(true); // the tune playing stops before the next one's soundfont is read
+    for (const auto &recording : m_recordings) {
+        if (recording->isKept() && recording->smf() == smf)
+            return recording;
+    }
+    for (const auto &recording : m_recordings) {
+        if (!recording->isRendered() && !m_spareSynth)
+            m_spareSynth = recording->takeSynth();
+    }
+    dropUnkept();
+    qCDebug(lcSound, "rendering a tune of %lld bytes", qlonglong(smf.size()));
+    auto synth = m_spareSynth ? std::move(m_spareSynth) : loadSynth();
+    auto recording = std::make_shared<TuneRecording>(std::move(synth), smf, SampleRate);
+    m_recordings.push_back(recording);
+    return recording;
+}
+
+// Recordings that cannot be played again: their memory goes now.
+void SoundWorker::dropUnkept()
+{
+    std::erase_if(m_recordings, [](const auto &recording) { return !recording->isKept(); });
+}
+
+bool SoundWorker::openOutput()
+{
+    m_output = AudioOutput::open(m_mailbox.audioOutputs, SampleRate);
+    m_mailbox.outputOpened(bool(m_output));
+    return bool(m_output);
+}
+
+void SoundWorker::closeOutput()
+{
+    m_output.reset();
+    m_mailbox.outputOpened(false);
+}
+
+void SoundWorker::start(const TuneMailbox::Tune &tune)
+{
+    cutTune(); // the tune playing stops before the next one's soundfont is read
     if (tune.smf.isEmpty())
         return;
-    if (!m_device && (m_device = AudioDevice::open(m_queue.audioDrivers, SampleRate)))
-        m_queue.deviceOpened(true);
-    if (!m_device) { // gone since the set-up: the next tune tries again
-        m_queue.over(tune.serial);
+    if (!m_output && !openOutput()) { // gone since the set-up: the next tune tries again
+        m_mailbox.over(tune.serial);
         return;
     }
-    auto synth = m_firstSynth ? std::move(m_firstSynth) : loadSynth();
-    m_tune = std::make_shared<TuneRecording>(std::move(synth), tune.smf, tune.plays, SampleRate);
+    m_tune = std::make_unique<TunePlayback>(recordingOf(tune.smf), tune.plays);
     m_serial = tune.serial;
-    m_device->put(m_tune, false);
 }
 
-void SoundWorker::playOn()
+void SoundWorker::writeNextStep()
 {
-    m_tune->render(RenderSlice);
-    const bool lost = m_device->isWritten() && !m_tune->isFinished() && !m_device->write();
-    if (m_tune->isFinished() || lost) {
-        m_queue.over(m_serial);
-        rest(false);
+    TuneRecording &recording = m_tune->recording();
+    qint16 frames[2 * Step];
+    int count = m_tune->read(Step, frames);
+    // The first samples go out as soon as they are rendered.
+    while (count < Step && recording.renderChunk())
+        count += m_tune->read(Step - count, frames + 2 * count);
+    count += m_tune->read(Step - count, frames + 2 * count);
+    if (count == 0) { // over, or its recording lost: the next play renders it again
+        endTune();
+        return;
     }
-    if (lost) { // the next tune opens a device again
-        m_device.reset();
-        m_queue.deviceOpened(false);
+    if (!m_output->write(frames, count)) {
+        if (!m_mailbox.quitting())
+            qCWarning(lcSound, "the audio output was lost in the middle of a tune; the next tune tries it again");
+        m_mailbox.over(m_serial);
+        m_tune.reset();
+        dropUnkept();
+        closeOutput();
+        return;
+    }
+    renderAhead();
+}
+
+// Far ahead of the playback, so the synth and its samples go early: for a
+// share of each step, unless a new tune is asked for. A tune cut while it
+// rendered renders on here, behind one played from its recording.
+void SoundWorker::renderAhead()
+{
+    const auto rendering = std::find_if(m_recordings.begin(), m_recordings.end(),
+                                        [](const auto &recording) { return !recording->isRendered(); });
+    if (rendering == m_recordings.end())
+        return;
+    TuneRecording &recording = **rendering;
+    const auto until = Clock::now() + RenderShare;
+    while (!recording.isRendered() && !m_mailbox.hasNews() && Clock::now() < until) {
+        for (int i = 0; i < ChunksAtATime && recording.renderChunk(); ++i) { }
     }
 }
 
-// With `cut`, the tune stops at once; without, what the server holds of it plays out.
-void SoundWorker::rest(bool cut)
+// What the output holds of the tune is dropped: the next one starts at once.
+void SoundWorker::cutTune()
 {
-    if (m_device)
-        m_device->put(nullptr, cut);
+    if (m_tune && m_output)
+        m_output->drop();
     m_tune.reset();
-    m_closeAt = Clock::now() + m_queue.restDelay;
+    dropUnkept();
+    m_closeAt = Clock::now() + m_mailbox.restDelay;
+}
+
+// All of it written: what the output holds of it plays out.
+void SoundWorker::endTune()
+{
+    m_mailbox.over(m_serial);
+    m_tune.reset();
+    dropUnkept();
+    m_closeAt = Clock::now() + m_mailbox.restDelay;
 }
 
 Clock::time_point SoundWorker::nextWake() const
 {
     if (m_tune)
-        return m_device->isWritten() || !m_tune->isRendered() ? Clock::now() : Clock::now() + Poll;
-    return m_device ? m_closeAt : Clock::time_point::max();
+        return Clock::now();
+    return m_output ? m_closeAt : Clock::time_point::max();
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-class TuneQueue;
+class TuneMailbox;
 
 // Plays the program's tunes, on the window's thread, without ever waiting on
 // sound: it hands each tune to the sound module's one thread. The module
@@ -20,10 +20,10 @@ class TunePlayer : public QObject
 
 public:
     explicit TunePlayer(QObject *parent = nullptr);
-    // The module's file, then soundfont files and audio driver names, each
-    // tried in order: "pulseaudio" is a PulseAudio (or PipeWire) stream, any
-    // other name one of FluidSynth's drivers.
-    TunePlayer(const QString &module, const QStringList &soundFonts, const QStringList &audioDrivers,
+    // The module's file, then soundfont files and audio outputs, each tried
+    // in order: "pulseaudio" (or PipeWire, which serves PulseAudio's clients)
+    // and "alsa".
+    TunePlayer(const QString &module, const QStringList &soundFonts, const QStringList &audioOutputs,
                QObject *parent = nullptr);
     // Gives the sound thread a moment to end; one caught in a frozen sound
     // server is left behind, so that the program can still end.
@@ -35,14 +35,14 @@ public:
     void stop();
     // True from a play until the tune has rung out, unless silent.
     bool isPlaying() const;
-    // True while the audio device is open: from a play until a while after its end.
-    bool isDeviceOpen() const;
-    // How long the device stays open after a tune; before the first one.
+    // True while the audio output is open: from a play until a while after its end.
+    bool isOutputOpen() const;
+    // How long the output stays open after a tune; before the first one.
     void setRestDelay(std::chrono::milliseconds delay);
 
     static QString defaultModule();
     static QStringList defaultSoundFonts();
-    static QStringList defaultAudioDrivers();
+    static QStringList defaultAudioOutputs();
 
 signals:
     // The set-up at the first play is over: sound, or silence for good.
@@ -50,6 +50,6 @@ signals:
 
 private:
     QString m_module;
-    std::shared_ptr<TuneQueue> m_queue;
+    std::shared_ptr<TuneMailbox> m_mailbox;
     std::thread m_thread;
 };

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -58,6 +59,8 @@ TuneSynth::TuneSynth(double sampleRate)
     fluid_settings_setnum(m_settings, "synth.gain", 0.4);
     // A tune uses at most 16 channels; one engine thread is plenty.
     fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
+    // Programs are selected for each tune (start()), not by the player.
+    fluid_settings_setint(m_settings, "player.reset-synth", 0);
     m_synth = new_fluid_synth(m_settings);
 }
 
@@ -72,9 +75,11 @@ bool TuneSynth::loadSoundFont(const QString &path)
 {
     // What FluidSynth's own loader turns down goes on to libinstpatch, which
     // complains about junk straight to stderr; the header tells us first.
+    // No program is selected yet: with dynamic sample loading that would read
+    // the piano's samples into every channel, which a tune may never use.
     const QByteArray file = path.toLocal8Bit();
     return m_synth && fluid_is_soundfont(file.constData())
-        && fluid_synth_sfload(m_synth, file.constData(), 1) != FLUID_FAILED;
+        && fluid_synth_sfload(m_synth, file.constData(), 0) != FLUID_FAILED;
 }
 
 bool TuneSynth::start(const QByteArray &smf)
@@ -82,7 +87,17 @@ bool TuneSynth::start(const QByteArray &smf)
     if (!m_synth || !smf::hasPlayableHeader(smf))
         return false;
     dropPlayer();
-    fluid_synth_system_reset(m_synth);
+    if (std::exchange(m_used, true))
+        fluid_synth_system_reset(m_synth); // all on their defaults, as a fresh synth would be
+    // Each channel starts on the program of its first note, so its samples
+    // are there in time for it, and no others are read.
+    const std::array<int, 16> programs = smf::firstPrograms(smf);
+    for (int channel = 0; channel < 16; ++channel) {
+        if (programs[channel] >= 0)
+            fluid_synth_program_change(m_synth, channel, programs[channel]);
+        else
+            fluid_synth_unset_program(m_synth, channel);
+    }
     m_tune = smf;
     m_player = new_fluid_player(m_synth);
     if (m_player && fluid_player_add_mem(m_player, m_tune.constData(), size_t(m_tune.size())) == FLUID_OK

@@ -48,4 +48,5 @@ private:
     fluid_synth_t *m_synth = nullptr;
     fluid_player_t *m_player = nullptr;
     QByteArray m_tune; // the player reads from it
+    bool m_used = false; // a tune was started on it
 };

@@ -5,10 +5,12 @@
 #include "tests/support/fakeservices.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -20,6 +22,32 @@ class FakeWindows : public WindowOpener
 public:
     void open(Window which) override { opened.append(which); }
     QList<Window> opened;
+};
+
+// A splash that shows as the real one does, modal until closed, and notes how
+// many tunes were asked for as it was built and a moment after its first frame.
+class SplashWindows : public WindowOpener
+{
+public:
+    explicit SplashWindows(const FakeServices &services) : m_services(services) { }
+    void open(Window) override
+    {
+        QDialog splash;
+        splash.resize(427, 327);
+        beforeFrame = m_services.tunes.size();
+        QTimer::singleShot(0, &splash, [&] {
+            exposed = QTest::qWaitForWindowExposed(&splash);
+            QTest::qWait(100);
+            afterFrame = m_services.tunes.size();
+            splash.accept();
+        });
+        splash.exec();
+    }
+    qsizetype beforeFrame = -1, afterFrame = -1;
+    bool exposed = false;
+
+private:
+    const FakeServices &m_services;
 };
 
 } // namespace
@@ -37,6 +65,7 @@ private slots:
     void exitEndsProgram_data();
     void exitEndsProgram();
     void createdRunsOnce();
+    void musicAfterTheSplash();
 };
 
 void tst_MainWindow::frame()
@@ -161,6 +190,22 @@ void tst_MainWindow::createdRunsOnce()
     QCOMPARE(services.tunes[0].smf, media::bytes(media::MainWindowMusic));
     QVERIFY(services.tunes[0].smf.startsWith("MThd"));
     QCOMPARE(services.tunes[0].plays, 1);
+}
+
+// The window's tune starts once the splash is on the screen, not while it is
+// being built, and only once.
+void tst_MainWindow::musicAfterTheSplash()
+{
+    FakeServices services;
+    SplashWindows windows(services);
+    MainWindow window(services, windows);
+    window.show();
+    QTRY_VERIFY(windows.afterFrame >= 0);
+    QVERIFY(windows.exposed);
+    QCOMPARE(windows.beforeFrame, 0);
+    QCOMPARE(windows.afterFrame, 1);
+    QCOMPARE(services.tunes.size(), 1);
+    QCOMPARE(services.tunes[0].smf, media::bytes(media::MainWindowMusic));
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -1,10 +1,13 @@
-"""A short tune through a real PulseAudio server of the test's own, recorded
-off its null sink: it sounds for as long as the tune lasts and no longer than
-its ring-out, and the player closes the device afterwards.
+"""A short tune played twice through a real PulseAudio server of the test's
+own, recorded off its null sink: each play sounds for as long as the tune
+lasts and no longer than its ring-out, the player closes the output
+afterwards, and the tune is rendered once: the soundfont loaded once, and
+the second play the very samples of the first.
 
 With "full-disk" the player's home and temporary folder are a tmpfs far too
 small for the rendered tune, so the unnamed file it renders into fills up
-after a fraction of a second: the tune must still play in full, from memory.
+after a fraction of a second: the tune must still play in full, from memory,
+and since that memory is not kept, the second play renders it again.
 That needs a mount namespace; without one the check is skipped.
 
 Usage: check_pulse_sound.py TUNEPLAYER_PROBE SOUND_MODULE [full-disk]
@@ -26,7 +29,8 @@ SOUNDFONTS = ["/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/Tim
               "/usr/share/sounds/sf2/FluidR3_GM.sf2"]
 RING_OUT_SECONDS = 6.0
 LOUD = 100  # of 32767: above any dither or rounding
-FULL_DISK = "size=64k"  # a third of a second of the rendered tune
+FULL_DISK = "size=64k"
+START_MISSED = RATE // 2  # a third of a second of the rendered tune
 
 
 def fail(message):
@@ -77,7 +81,7 @@ def main():
                 print("skipped: unshare may not mount a tmpfs here (needs root or user namespaces)")
                 return SKIPPED
         server = SoundServer(runtime)
-        env = server.env
+        env = dict(server.env, QT_LOGGING_RULES="xhd.sound.debug=true")
         if full_disk:
             env.update(HOME=home, TMPDIR=home)
             env.pop("XDG_CACHE_HOME", None)
@@ -88,7 +92,7 @@ def main():
                                              "--channels=2", f"--rate={RATE}", "--raw", "--latency-msec=50"],
                                             stdout=out, env=env)
             time.sleep(0.5)
-            played = subprocess.run([*prefix, probe, module, ",".join(fonts), "pulseaudio", "whole", tune],
+            played = subprocess.run([*prefix, probe, module, ",".join(fonts), "pulseaudio", "twice", tune],
                                     env=env, capture_output=True, text=True, timeout=60)
             recorder.terminate()
             recorder.wait()
@@ -102,18 +106,49 @@ def main():
             samples.frombytes(data[:len(data) - len(data) % 4])
         finally:
             server.stop()
-    loud = [i for i, s in enumerate(samples) if abs(s) > LOUD]
-    if not loud:
-        fail(f"nothing was heard in {len(samples) / 2 / RATE:.1f} s of recording")
-    heard = (loud[-1] - loud[0]) / 2 / RATE
-    peak = max(abs(s) for s in samples)
-    print(f"heard {heard:.2f} s of sound (the tune lasts {tune_seconds:.2f} s), peak {peak} of 32767")
-    if not tune_seconds - 0.5 <= heard <= tune_seconds + RING_OUT_SECONDS:
-        fail(f"{heard:.2f} s of sound, for a tune of {tune_seconds:.2f} s")
-    if peak >= 32767:
-        fail("the sound clips")
+    renders = played.stderr.count("xhd.sound: rendering a tune")
+    loads = played.stderr.count("xhd.sound: loading")
+    print(f"rendered {renders} times, the soundfont loaded {loads} times")
+    expected = 2 if full_disk else 1
+    if renders != expected or loads != expected:
+        fail(f"expected the tune rendered and the soundfont loaded {expected} times:\n{played.stderr}")
+    plays = stretches(samples)
+    if len(plays) != 2:
+        fail(f"{len(plays)} stretches of sound heard, not two: {[f'{len(p) / RATE:.2f} s' for p in plays]}")
+    for heard in plays:
+        seconds = len(heard) / RATE
+        peak = max(max(abs(left), abs(right)) for left, right in heard)
+        print(f"heard {seconds:.2f} s of sound (the tune lasts {tune_seconds:.2f} s), peak {peak} of 32767")
+        if not tune_seconds - 0.5 <= seconds <= tune_seconds + RING_OUT_SECONDS:
+            fail(f"{seconds:.2f} s of sound, for a tune of {tune_seconds:.2f} s")
+        if peak >= 32767:
+            fail("the sound clips")
+    # Lined up at their ends: a null sink's monitor misses the first few
+    # hundredths of a second of a stream that starts on it (a whole quarter
+    # second for the first one on a new server).
+    same = min(len(plays[0]), len(plays[1])) - START_MISSED
+    if plays[0][-same:] != plays[1][-same:]:
+        first = next(i for i in range(same) if plays[0][i - same] != plays[1][i - same])
+        fail(f"the second play differs from the first at frame {first} of the last {same}")
+    print(f"the last {same / RATE:.2f} s of both plays are the same samples")
     print("PASS")
     return 0
+
+
+def stretches(samples):
+    """The stretches of sound, as lists of (left, right) frames from the first
+    loud frame to the last one before a second of quiet."""
+    frames = list(zip(samples[0::2], samples[1::2]))
+    loud = [i for i, (left, right) in enumerate(frames) if max(abs(left), abs(right)) > LOUD]
+    found = []
+    start = None
+    for n, i in enumerate(loud):
+        if start is None:
+            start = i
+        if n + 1 == len(loud) or loud[n + 1] - i > RATE:
+            found.append(frames[start:i + 1])
+            start = None
+    return found
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
-// The player through its own interface, with the real sound module: it says
-// why it stays silent in one line on standard error, ignores bytes that are
-// no tune, and never makes its caller wait on sound.
+// The player through its own interface, with the real sound module and a
+// PulseAudio server of the test's own: it says why it stays silent in one
+// line on standard error, ignores bytes that are no tune, never makes its
+// caller wait on sound, and carries on when the server goes.
 
 #include "media/catalogue.h"
 #include "sound/tests/installedsoundfont.h"
+#include "sound/tests/privatesoundserver.h"
+#include "sound/tests/shorttune.h"
 #include "sound/tuneplayer.h"
 
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -92,22 +96,18 @@ private:
 // with its own thread, on any machine.
 const QString nullAlsaDevice = QStringLiteral("pcm.!default { type null }\n");
 
-// ALSA's null device as the default one for as long as the fixture lives.
-class NullAlsa
+// The private server as the one the player finds, for as long as the fixture lives.
+class WithServer
 {
 public:
-    NullAlsa()
-    {
-        QFile file(m_dir.filePath(QStringLiteral("asound.conf")));
-        m_ready = file.open(QIODevice::WriteOnly) && file.write(nullAlsaDevice.toUtf8()) > 0;
-        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(file.fileName()));
-    }
-    ~NullAlsa() { qunsetenv("ALSA_CONFIG_PATH"); }
-    bool ready() const { return m_ready; }
+    WithServer() { qputenv("PULSE_SERVER", m_server.address().toLocal8Bit()); }
+    ~WithServer() { qunsetenv("PULSE_SERVER"); }
+    bool ready() const { return !m_server.address().isEmpty(); }
+    QString address() const { return m_server.address(); }
+    void kill() const { m_server.kill(); }
 
 private:
-    QTemporaryDir m_dir;
-    bool m_ready = false;
+    PrivateSoundServer m_server;
 };
 
 QString junkSoundFont(const QTemporaryDir &dir)
@@ -131,8 +131,9 @@ private slots:
     void saysWhyOnceWhenSilent();
     void playReturnsWhileTheSoundFontLoads();
     void destroyedWhileSettingUp();
-    void swapsTunesWhileTheDeviceRenders();
-    void closesTheDeviceBetweenTunes();
+    void swapsTunesWhilePlaying();
+    void closesTheOutputBetweenTunes();
+    void carriesOnWhenTheServerGoes();
     void ignoresBytesThatAreNoTune_data();
     void ignoresBytesThatAreNoTune();
 };
@@ -146,43 +147,52 @@ void TestTunePlayer::saysWhyOnceWhenSilent_data()
 {
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("soundFonts");
-    QTest::addColumn<QString>("drivers");
+    QTest::addColumn<QString>("outputs");
     QTest::addColumn<bool>("needsSoundFont");
-    QTest::addColumn<QString>("alsaConfig");
+    QTest::addColumn<bool>("server");       // the private sound server, else none
+    QTest::addColumn<QString>("alsaConfig"); // empty: ALSA has no device
     QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("loaded"); // the sound module
 
     QTest::newRow("no sound module")
-        << "@dir/libxihadou-sound.so" << "@installed" << "pulseaudio,alsa" << false << nullAlsaDevice
+        << "@dir/libxihadou-sound.so" << "@installed" << "pulseaudio,alsa" << false << true << QString()
         << "xhd.sound: the sound module could not be opened (@dir/libxihadou-sound.so: no such file); "
-           "tunes stay silent";
+           "tunes stay silent" << false;
     QTest::newRow("no soundfont") << soundModule << "/nonexistent/a.sf2,/nonexistent/b.sf2"
-                                  << "pulseaudio,alsa" << false << nullAlsaDevice
+                                  << "pulseaudio,alsa" << false << true << QString()
                                   << "xhd.sound: no General MIDI soundfont found (looked for "
-                                     "/nonexistent/a.sf2, /nonexistent/b.sf2); tunes stay silent";
+                                     "/nonexistent/a.sf2, /nonexistent/b.sf2); tunes stay silent" << false;
     QTest::newRow("not a soundfont") << soundModule << "@junk"
-                                     << "pulseaudio,alsa" << false << nullAlsaDevice
-                                     << "xhd.sound: @junk is no usable soundfont; tunes stay silent";
-    QTest::newRow("no such audio driver") << soundModule << "@installed" << "no-such-driver" << true << QString()
-                                          << "xhd.sound: no audio device (tried no-such-driver); tunes stay silent";
-    QTest::newRow("no audio driver given") << soundModule << "@installed" << "" << true << QString()
-                                           << "xhd.sound: no audio device (tried no driver); tunes stay silent";
+                                     << "pulseaudio,alsa" << false << true << QString()
+                                     << "xhd.sound: @junk is no usable soundfont; tunes stay silent" << true;
+    QTest::newRow("no such audio output") << soundModule << "@installed" << "no-such-output" << true << true
+                                          << QString()
+                                          << "xhd.sound: no audio device (tried no-such-output); tunes stay silent" << true;
+    QTest::newRow("no audio output given") << soundModule << "@installed" << "" << true << true << QString()
+                                           << "xhd.sound: no audio device (tried no output); tunes stay silent" << false;
     // No PulseAudio server and an ALSA without devices, as on a machine
-    // without sound; ALSA's own complaints must not reach stderr.
-    QTest::newRow("no audio device") << soundModule << "@installed" << "pulseaudio,alsa" << true << QString()
-                                     << "xhd.sound: no audio device (tried pulseaudio, alsa); tunes stay silent";
-    // ALSA's null device takes the sound: nothing to say.
-    QTest::newRow("with sound") << soundModule << "@installed" << "pulseaudio,alsa" << true << nullAlsaDevice
-                                << QString();
+    // without sound: not even the module is loaded.
+    QTest::newRow("no audio device") << soundModule << "@installed" << "pulseaudio,alsa" << true << false
+                                     << QString()
+                                     << "xhd.sound: no audio device (tried pulseaudio, alsa); tunes stay silent" << false;
+    QTest::newRow("with sound") << soundModule << "@installed" << "pulseaudio,alsa" << true << true << QString()
+                                << QString() << true;
+    // A machine without a sound server: the same samples go to ALSA's
+    // default device (here one that takes them and drops them).
+    QTest::newRow("with sound through ALSA") << soundModule << "@installed" << "pulseaudio,alsa" << true << false
+                                             << nullAlsaDevice << QString() << true;
 }
 
 void TestTunePlayer::saysWhyOnceWhenSilent()
 {
     QFETCH(QString, module);
     QFETCH(QString, soundFonts);
-    QFETCH(QString, drivers);
+    QFETCH(QString, outputs);
     QFETCH(bool, needsSoundFont);
+    QFETCH(bool, server);
     QFETCH(QString, alsaConfig);
     QFETCH(QString, line);
+    QFETCH(bool, loaded);
 
     QTemporaryDir dir;
     const QString junk = junkSoundFont(dir);
@@ -200,20 +210,25 @@ void TestTunePlayer::saysWhyOnceWhenSilent()
         text->replace(QLatin1String("@installed"), installed);
         text->replace(QLatin1String("@dir"), dir.path());
     }
+    std::optional<WithServer> sound;
+    if (server)
+        XHD_REQUIRE_SOUND_SERVER(sound.emplace());
 
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"QT_LOGGING_RULES", "QT_MESSAGE_PATTERN", "QT_LOGGING_CONF"})
         env.remove(QLatin1String(name));
-    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server")));
+    env.insert(QStringLiteral("PULSE_SERVER"),
+               sound ? sound->address() : QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server")));
     env.insert(QStringLiteral("ALSA_CONFIG_PATH"), alsaConfigFile);
     probe.setProcessEnvironment(env);
-    probe.start(QStringLiteral(TUNEPLAYER_PROBE), {module, soundFonts, drivers});
+    probe.start(QStringLiteral(TUNEPLAYER_PROBE), {module, soundFonts, outputs});
     QVERIFY(probe.waitForFinished(60000));
     QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
     QCOMPARE(probe.exitCode(), line.isEmpty() ? 3 : 0); // 3: with sound
     QCOMPARE(QString::fromLocal8Bit(probe.readAllStandardError()),
              line.isEmpty() ? QString() : line + QLatin1Char('\n'));
+    QCOMPARE(probe.readAllStandardOutput(), loaded ? QByteArray("module loaded\n") : QByteArray());
 }
 
 // The soundfont is read on the sound thread: play() and stop() are back,
@@ -223,14 +238,14 @@ void TestTunePlayer::saysWhyOnceWhenSilent()
 void TestTunePlayer::playReturnsWhileTheSoundFontLoads()
 {
     QTemporaryDir dir;
-    const NullAlsa alsa;
-    QVERIFY(alsa.ready());
+    const WithServer server;
+    XHD_REQUIRE_SOUND_SERVER(server);
     Gate gate;
-    TunePlayer player(soundModule, {junkSoundFont(dir)}, {QStringLiteral("alsa")});
+    TunePlayer player(soundModule, {junkSoundFont(dir)}, {QStringLiteral("pulseaudio")});
     QSignalSpy finished(&player, &TunePlayer::setUpFinished);
     player.play(media::bytes(media::StartTune), 5);
     QVERIFY(gate.waitUntilReached());
-    QVERIFY(player.isDeviceOpen()); // the device comes first
+    QVERIFY(player.isOutputOpen()); // the output comes first
     std::thread watch = gate.watch(10);
     player.play(media::bytes(media::MainWindowMusic));
     player.play(media::bytes(media::ReselectTune));
@@ -244,7 +259,7 @@ void TestTunePlayer::playReturnsWhileTheSoundFontLoads()
     QVERIFY2(!gate.openedByTheWatch(), "a play waited for the soundfont");
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     QCOMPARE(finished.first().first().toBool(), false);
-    QVERIFY(!player.isDeviceOpen()); // silent for good: nothing held
+    QVERIFY(!player.isOutputOpen()); // silent for good: nothing held
 }
 
 // Gone while its sound thread is held up in the soundfont's check: the player
@@ -253,12 +268,12 @@ void TestTunePlayer::playReturnsWhileTheSoundFontLoads()
 void TestTunePlayer::destroyedWhileSettingUp()
 {
     QTemporaryDir dir;
-    const NullAlsa alsa;
-    QVERIFY(alsa.ready());
+    const WithServer server;
+    XHD_REQUIRE_SOUND_SERVER(server);
     Gate gate;
     std::thread watch;
     {
-        TunePlayer player(soundModule, {junkSoundFont(dir)}, {QStringLiteral("alsa")});
+        TunePlayer player(soundModule, {junkSoundFont(dir)}, {QStringLiteral("pulseaudio")});
         player.play(media::bytes(media::ReselectTune));
         QVERIFY(gate.waitUntilReached());
         watch = gate.watch(10);
@@ -269,30 +284,31 @@ void TestTunePlayer::destroyedWhileSettingUp()
     QTest::qWait(200); // anything the thread still says fails this test, not the next
 }
 
-// Every new tune and every stop lets go of a recording the device's thread
-// was reading a moment before; a lapse in the handing over crashes or hangs here.
-void TestTunePlayer::swapsTunesWhileTheDeviceRenders()
+// Every new tune and every stop cuts the one playing, while it renders or
+// while it is written out; a lapse in the handing over crashes or hangs here.
+void TestTunePlayer::swapsTunesWhilePlaying()
 {
     const QString soundFont = installedSoundFont();
     if (soundFont.isEmpty())
         QSKIP("no General MIDI soundfont installed");
-    const NullAlsa alsa;
-    QVERIFY(alsa.ready());
+    const WithServer server;
+    XHD_REQUIRE_SOUND_SERVER(server);
 
-    TunePlayer player(soundModule, {soundFont}, {QStringLiteral("alsa")});
+    TunePlayer player(soundModule, {soundFont}, {QStringLiteral("pulseaudio")});
     QSignalSpy finished(&player, &TunePlayer::setUpFinished);
     QVERIFY(!player.isPlaying());
     player.play(media::bytes(media::MainWindowMusic));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     QCOMPARE(finished.first().first().toBool(), true);
 
-    // The null device takes sound as fast as it is rendered, so plays also
-    // end and start over all through the swapping.
-    const char *const tunes[] = {media::StartTune, media::ReselectTune, media::MainWindowMusic};
+    // Short tunes among them, so that plays also end and start over all
+    // through the swapping.
+    const QByteArray tunes[] = {media::bytes(media::StartTune), shortTune(1), media::bytes(media::ReselectTune),
+                                media::bytes(media::MainWindowMusic)};
     for (int i = 0; i < 120; ++i) {
-        player.play(media::bytes(tunes[i % 3]), 1 + i % 5);
+        player.play(tunes[i % 4], 1 + i % 5);
         QVERIFY(player.isPlaying());
-        QTest::qWait(1 + i % 4);
+        QTest::qWait(1 + i % 4 * 20);
         if (i % 10 == 9) {
             player.stop();
             QVERIFY(!player.isPlaying());
@@ -300,35 +316,72 @@ void TestTunePlayer::swapsTunesWhileTheDeviceRenders()
     }
     player.stop();
     QVERIFY(!player.isPlaying());
+    QVERIFY(player.isOutputOpen()); // nothing lost on the way
 }
 
-// A device left open plays silence for ever: a steady cost while idle.
-void TestTunePlayer::closesTheDeviceBetweenTunes()
+// An output left open keeps the sound server playing silence: a steady cost while idle.
+void TestTunePlayer::closesTheOutputBetweenTunes()
 {
     const QString soundFont = installedSoundFont();
     if (soundFont.isEmpty())
         QSKIP("no General MIDI soundfont installed");
-    const NullAlsa alsa;
-    QVERIFY(alsa.ready());
+    const WithServer server;
+    XHD_REQUIRE_SOUND_SERVER(server);
 
-    TunePlayer player(soundModule, {soundFont}, {QStringLiteral("alsa")});
+    TunePlayer player(soundModule, {soundFont}, {QStringLiteral("pulseaudio")});
     player.setRestDelay(std::chrono::milliseconds(100)); // a faster clock than the program's 3 s
     QSignalSpy finished(&player, &TunePlayer::setUpFinished);
-    player.play(media::bytes(media::MainWindowMusic));
+    player.play(shortTune(1));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-    // The null device takes sound as fast as it is made, so the tune ends soon.
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!player.isDeviceOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isOutputOpen(), 5000);
 
     // The next tune opens it again, without a second set-up.
     player.play(media::bytes(media::StartTune), 5);
     QVERIFY(player.isPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(player.isDeviceOpen(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player.isOutputOpen(), 10000);
     QCOMPARE(finished.count(), 1);
 
     // Stopping counts as an end too.
     player.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!player.isDeviceOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isOutputOpen(), 5000);
+}
+
+// The sound server dies in the middle of a tune: one line, the tune is over,
+// and a later tune plays once a server is back.
+void TestTunePlayer::carriesOnWhenTheServerGoes()
+{
+    const QString soundFont = installedSoundFont();
+    if (soundFont.isEmpty())
+        QSKIP("no General MIDI soundfont installed");
+    std::optional<WithServer> server(std::in_place);
+    XHD_REQUIRE_SOUND_SERVER(*server);
+
+    TunePlayer player(soundModule, {soundFont}, {QStringLiteral("pulseaudio")});
+    QSignalSpy finished(&player, &TunePlayer::setUpFinished);
+    player.play(media::bytes(media::StartTune), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTest::qWait(500); // well into the tune, which lasts half a minute
+    QVERIFY(player.isPlaying());
+
+    QTest::ignoreMessage(QtWarningMsg, "the audio output was lost in the middle of a tune; "
+                                       "the next tune tries it again");
+    server->kill();
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
+    QVERIFY(!player.isOutputOpen());
+
+    // No server: silence, and nothing more to say.
+    player.play(shortTune(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
+    QVERIFY(!player.isOutputOpen());
+
+    server.reset();
+    server.emplace();
+    XHD_REQUIRE_SOUND_SERVER(*server);
+    player.play(media::bytes(media::StartTune));
+    QTRY_VERIFY_WITH_TIMEOUT(player.isOutputOpen(), 5000);
+    QVERIFY(player.isPlaying());
+    player.stop();
 }
 
 void TestTunePlayer::ignoresBytesThatAreNoTune_data()

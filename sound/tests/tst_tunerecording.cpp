@@ -1,4 +1,5 @@
-// A tune rendered ahead and played back from its recording sounds as the
+// A tune rendered ahead and played back from its recording, once or many
+// times over and by later plays of the same recording, sounds as the
 // synth would have played it live: the same samples, each play after the
 // first over the ring-out of the one before, and then the end.
 
@@ -6,6 +7,7 @@
 #include "sound/tests/installedsoundfont.h"
 #include "sound/tests/shorttune.h"
 #include "sound/tuneplayer.h"
+#include "sound/tuneplayback.h"
 #include "sound/tunerecording.h"
 #include "sound/tunesynth.h"
 
@@ -27,23 +29,30 @@ struct Sound
     qint64 frames() const { return qint64(left.size()); }
 };
 
-// What the device would take from the recording, `block` frames at a time,
-// until it says the tune is over (or `limit` frames, for a recording that never ends).
-// Taken once it is all rendered: before, a read that overtakes the rendering
-// hears silence, as a device does, and the frames would not add up.
-Sound drain(TuneRecording &recording, int block, qint64 limit)
+// What the output would take from a play of the recording, `block` frames
+// at a time, until it says the tune is over (or `limit` frames, for one that
+// never ends). Taken once it is all rendered: before, a read stops where the
+// rendering has got to.
+Sound drain(const std::shared_ptr<TuneRecording> &recording, int plays, int block, qint64 limit)
 {
     Sound heard;
-    for (int slice = 0; slice < 1000 && !recording.render(std::chrono::milliseconds(100)); ++slice) { }
-    if (!recording.isRendered())
+    for (int slice = 0; slice < 1000 && !recording->render(std::chrono::milliseconds(100)); ++slice) { }
+    if (!recording->isRendered())
         return heard;
-    std::vector<float> left(block), right(block);
-    bool over = false;
-    while (!over && heard.frames() < limit) {
-        over = recording.read(block, left.data(), right.data());
-        heard.left.insert(heard.left.end(), left.begin(), left.end());
-        heard.right.insert(heard.right.end(), right.begin(), right.end());
+    TunePlayback playback(recording, plays);
+    std::vector<qint16> pcm(2 * size_t(block));
+    while (!playback.isFinished() && heard.frames() < limit) {
+        const int got = playback.read(block, pcm.data());
+        if (got == 0)
+            break;
+        for (int i = 0; i < got; ++i) {
+            heard.left.push_back(pcm[2 * i] / 32768.0f);
+            heard.right.push_back(pcm[2 * i + 1] / 32768.0f);
+        }
     }
+    // Over means over: nothing more from then on.
+    if (playback.read(block, pcm.data()) != 0 || !playback.isFinished())
+        heard.left.clear();
     return heard;
 }
 
@@ -125,28 +134,28 @@ void TestTuneRecording::soundsAsTheSynthPlaysIt()
         qputenv("XDG_CACHE_HOME", "/nonexistent/cache");
         qputenv("TMPDIR", "/nonexistent/tmp");
     }
-    TuneRecording recording(synth(), smf, 1, rate);
+    const auto recording = std::make_shared<TuneRecording>(synth(), smf, rate);
     if (spoolInMemory) {
         qputenv("XDG_CACHE_HOME", cache);
         qputenv("TMPDIR", temp);
     }
-    const Sound heard = drain(recording, 4096, qint64(200 * rate));
-    QVERIFY(recording.isFinished());
-    QVERIFY(recording.isRendered());
+    const Sound heard = drain(recording, 1, 4096, qint64(200 * rate));
+    QVERIFY(recording->isRendered());
 
-    QCOMPARE(recording.playFrames(), qint64(left.size()));
-    const qint64 total = recording.playFrames() + recording.ringOutFrames();
-    QVERIFY2(recording.ringOutFrames() > 0 && recording.ringOutFrames() <= qint64(6 * rate) + 512,
-             qPrintable(QStringLiteral("ring-out of %1 frames").arg(recording.ringOutFrames())));
-    QVERIFY2(heard.frames() >= total && heard.frames() < total + 4096,
-             qPrintable(QStringLiteral("%1 frames heard, %2 recorded").arg(heard.frames()).arg(total)));
+    QCOMPARE(recording->playFrames(), qint64(left.size()));
+    const qint64 total = recording->playFrames() + recording->ringOutFrames();
+    QVERIFY2(recording->ringOutFrames() > 0 && recording->ringOutFrames() <= qint64(6 * rate) + 512,
+             qPrintable(QStringLiteral("ring-out of %1 frames").arg(recording->ringOutFrames())));
+    QCOMPARE(heard.frames(), total);
     const float off = difference(heard, 0, left, right, qint64(left.size()));
     QVERIFY2(off <= 1.01f * lsb, qPrintable(QStringLiteral("differs by %1").arg(off / lsb)));
 
-    // Over means over: silence from then on.
-    std::vector<float> after(256, 1.0f), after2(256, 1.0f);
-    QVERIFY(recording.read(256, after.data(), after2.data()));
-    QVERIFY(std::all_of(after.begin(), after.end(), [](float v) { return v == 0.0f; }));
+
+    // A later play comes from the same samples.
+    const Sound again = drain(recording, 1, 1000, qint64(200 * rate));
+    QCOMPARE(again.frames(), total);
+    QVERIFY(again.left == heard.left && again.right == heard.right);
+    QCOMPARE(recording->isKept(), !spoolInMemory); // in memory, a later play renders again
 }
 
 void TestTuneRecording::playsRunIntoEachOther_data()
@@ -166,17 +175,14 @@ void TestTuneRecording::playsRunIntoEachOther()
     QFETCH(int, plays);
     QFETCH(int, heard);
     const QByteArray smf = shortTune(8); // long enough for the ring-out to end within the next play
-    TuneRecording once(synth(), smf, 1, rate);
-    const Sound single = drain(once, 1000, qint64(200 * rate));
-    const qint64 play = once.playFrames(), ringOut = once.ringOutFrames();
+    const auto recording = std::make_shared<TuneRecording>(synth(), smf, rate);
+    const Sound single = drain(recording, 1, 1000, qint64(200 * rate));
+    const qint64 play = recording->playFrames(), ringOut = recording->ringOutFrames();
     QVERIFY(play > 0 && ringOut > 0 && ringOut < play);
 
-    TuneRecording many(synth(), smf, plays, rate);
-    const Sound sound = drain(many, 1000, qint64(heard * 200 * rate));
-    QCOMPARE(many.playFrames(), play);
+    const Sound sound = drain(recording, plays, 1000, qint64(heard * 200 * rate));
     const qint64 total = heard * play + ringOut;
-    QVERIFY2(sound.frames() >= total && sound.frames() < total + 1000,
-             qPrintable(QStringLiteral("%1 frames heard, %2 expected").arg(sound.frames()).arg(total)));
+    QCOMPARE(sound.frames(), total);
     QVERIFY(difference(sound, 0, single.left, single.right, play) == 0.0f);
     if (heard > 1) {
         // The second play: the first one's opening plus its ring-out.
@@ -200,23 +206,40 @@ void TestTuneRecording::silentWithoutASoundFont()
 {
     for (const bool withSynth : {false, true}) {
         const QByteArray smf = media::bytes(withSynth ? media::Sprite1 : media::MainWindowMusic);
-        TuneRecording recording(withSynth ? synth() : nullptr, smf, 3, rate);
-        QVERIFY(recording.isRendered());
-        QCOMPARE(recording.playFrames(), qint64(0));
-        const Sound heard = drain(recording, 512, qint64(10 * rate));
-        QVERIFY(recording.isFinished());
-        QVERIFY(std::all_of(heard.left.begin(), heard.left.end(), [](float v) { return v == 0.0f; }));
+        const auto recording = std::make_shared<TuneRecording>(withSynth ? synth() : nullptr, smf, rate);
+        QVERIFY(recording->isRendered());
+        QVERIFY(!recording->isKept()); // a later play tries again
+        QCOMPARE(recording->playFrames(), qint64(0));
+        TunePlayback playback(recording, 3);
+        std::vector<qint16> pcm(1024);
+        QCOMPARE(playback.read(512, pcm.data()), 0);
+        QVERIFY(playback.isFinished());
     }
 }
 
-// Let go of mid-rendering, as when the next tune comes at once.
+// Let go of mid-rendering, as when the next tune comes at once; or cut for
+// a tune that is not rendered yet, which takes over its synth, the soundfont
+// loaded, and renders in full with it.
 void TestTuneRecording::deletedWhileRendering()
 {
     for (int slices = 0; slices < 5; ++slices) {
-        TuneRecording recording(synth(), media::bytes(media::ReselectTune), 5, rate);
+        TuneRecording recording(synth(), media::bytes(media::ReselectTune), rate);
         for (int i = 0; i < slices; ++i)
             QVERIFY(!recording.render(std::chrono::milliseconds(1)));
-        QVERIFY(!recording.isFinished());
+        QVERIFY(!recording.isRendered());
+        QVERIFY(recording.isKept());
+        if (slices % 2) {
+            auto handed = recording.takeSynth();
+            QVERIFY(handed);
+            QVERIFY(recording.isRendered());
+            QVERIFY(!recording.isKept()); // cut short: never to be played again
+            const auto next = std::make_shared<TuneRecording>(std::move(handed), shortTune(), rate);
+            const auto fresh = std::make_shared<TuneRecording>(synth(), shortTune(), rate);
+            const Sound heard = drain(next, 1, 1000, qint64(20 * rate));
+            QVERIFY(!heard.left.empty());
+            QCOMPARE(next->playFrames(), (drain(fresh, 1, 1000, qint64(20 * rate)), fresh->playFrames()));
+            QVERIFY(*std::max_element(heard.left.begin(), heard.left.end()) > 0.01f);
+        }
     }
 }
 

@@ -1,9 +1,15 @@
 """A PulseAudio server of a test's own, with a null sink as its default, in a
 runtime folder the test owns, so that it stays apart from any desktop session
-(and root may run it)."""
+(and root may run it).
+
+Run as a program it serves a test in another language:
+    soundserver.py RUNTIME
+prints the server's address and process id on one line, and stops the server
+once its standard input closes."""
 import os
 import signal
 import subprocess
+import sys
 import time
 
 
@@ -30,11 +36,24 @@ class SoundServer:
         """Stopped, not gone: it takes connections and never answers."""
         os.kill(self.pid, signal.SIGSTOP)
 
+    def kill(self):
+        """Gone at once, as in a crash."""
+        os.kill(self.pid, signal.SIGKILL)
+
+    def has_stream(self):
+        """True while a program plays to it."""
+        listed = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=self.env, capture_output=True,
+                                text=True)
+        return listed.returncode == 0 and bool(listed.stdout.strip())
+
     def stop(self):
         """Ends the server and waits until it has gone: it is daemonised, not
         our child, and its folder may only be removed after it."""
-        os.kill(self.pid, signal.SIGCONT)
-        os.kill(self.pid, signal.SIGTERM)
+        try:
+            os.kill(self.pid, signal.SIGCONT)
+            os.kill(self.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            return  # a test killed it
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline:
             try:
@@ -44,3 +63,12 @@ class SoundServer:
             except FileNotFoundError:
                 return
             time.sleep(0.05)
+
+
+if __name__ == "__main__":
+    server = SoundServer(sys.argv[1])
+    try:
+        print(server.env["PULSE_SERVER"], server.pid, flush=True)
+        sys.stdin.read()
+    finally:
+        server.stop()

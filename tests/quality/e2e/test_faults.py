@@ -1,8 +1,9 @@
 """Faults of the machine around the real binary: no Chinese font, no soundfont,
 no audio device, a broken synthesizer library, no sound module, no mail
-handler, no Qt translations, a broken lunar-date library. Each time the program says so in one line on
-standard error and otherwise works in full. A frozen sound server must not
-keep the program from ending.
+handler, no Qt translations, a broken lunar-date library, a sound server that
+dies mid-tune. Each time the program says so in one line on standard error and
+otherwise works in full. A frozen sound server must not keep the program from
+ending.
 """
 import datetime
 import os
@@ -132,6 +133,23 @@ def no_audio_device(scratch):
     return app, silent_round(app, "xhd.sound: no audio device")
 
 
+def sound_server(scratch):
+    """A sound server of the scenario's own; the test is skipped without pulseaudio."""
+    if not shutil.which("pulseaudio"):
+        print("needs pulseaudio")
+        sys.exit(SKIPPED)
+    return SoundServer(os.path.join(scratch, "runtime"))
+
+
+def stopping(server, scenario):
+    def run():
+        try:
+            scenario()
+        finally:
+            server.stop()
+    return run
+
+
 def broken_synth_library(scratch):
     # A FluidSynth library of the wrong kind found first, one without the
     # functions the player calls: the program opens it only for the first
@@ -143,27 +161,29 @@ def broken_synth_library(scratch):
         f.write("int xhd_not_a_synth = 1;\n")
     for name in ("libfluidsynth.so.3", "libfluidsynth.so"):
         subprocess.run(["cc", "-shared", "-fPIC", "-o", os.path.join(libs, name), source], check=True)
-    app = FaultyApp(env={"LD_LIBRARY_PATH": libs})
-    # Without the library no soundfont is looked for.
-    return app, silent_round(app, "xhd.sound: FluidSynth could not be opened", never="soundfont")
+    # An audio output to play to: where there is clearly none, the module is
+    # not even loaded.
+    server = sound_server(scratch)
+    app = FaultyApp(env={"LD_LIBRARY_PATH": libs, "PULSE_SERVER": server.env["PULSE_SERVER"]})
+    # Without the library no soundfont is loaded.
+    return app, stopping(server, silent_round(app, "xhd.sound: FluidSynth could not be opened", never="soundfont"))
 
 
 def no_sound_module(scratch):
     # The program alone, copied to a folder with no sound module beside it.
     folder = os.path.join(scratch, "bin")
     os.makedirs(folder)
-    app = FaultyApp(binary=shutil.copy(h.BINARY, folder))
-    return app, silent_round(app, "xhd.sound: the sound module could not be opened", never="soundfont")
+    server = sound_server(scratch)
+    app = FaultyApp(binary=shutil.copy(h.BINARY, folder), env={"PULSE_SERVER": server.env["PULSE_SERVER"]})
+    return app, stopping(server, silent_round(app, "xhd.sound: the sound module could not be opened",
+                                              never="soundfont"))
 
 
 def frozen_sound_server(scratch):
     # A sound server stopped, not gone: it takes connections and never
     # answers, so the player's thread waits in libpulse. Closing the window
     # must still end the program at once.
-    if not shutil.which("pulseaudio"):
-        print("needs pulseaudio")
-        sys.exit(SKIPPED)
-    server = SoundServer(os.path.join(scratch, "runtime"))
+    server = sound_server(scratch)
     server.freeze()
     app = FaultyApp(env={"PULSE_SERVER": server.env["PULSE_SERVER"]})
 
@@ -182,6 +202,25 @@ def frozen_sound_server(scratch):
                     f"the program took {took:.1f} s to end after Esc with the sound server frozen")
             h.check(status == 0, f"the program ended with status {status}")
             print(f"ended {took:.2f} s after Esc")
+        finally:
+            server.stop()
+    return app, scenario
+
+
+def lost_sound_server(scratch):
+    # The sound server dies while the main window's tune plays: one line on
+    # standard error, silence, and the game goes on.
+    server = sound_server(scratch)
+    app = FaultyApp(env={"PULSE_SERVER": server.env["PULSE_SERVER"]})
+
+    def scenario():
+        try:
+            main = app.main_window()
+            h.wait_until(server.has_stream, 10, what="the tune to reach the sound server")
+            server.kill()
+            app.dismiss_splash()
+            play_a_round(app, main)
+            says_once(ends_with_esc(app, main), "xhd.sound: the audio output was lost in the middle of a tune")
         finally:
             server.stop()
     return app, scenario
@@ -278,7 +317,7 @@ def broken_lunar_library(scratch):
 
 
 SCENARIOS = {f.__name__: f for f in (no_chinese_font, no_soundfont, no_audio_device, broken_synth_library,
-                                      no_sound_module, frozen_sound_server, no_mail_handler,
+                                      no_sound_module, frozen_sound_server, lost_sound_server, no_mail_handler,
                                       no_qt_translations, broken_lunar_library)}
 
 

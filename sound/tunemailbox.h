@@ -10,12 +10,13 @@
 #include <mutex>
 #include <optional>
 
-// Where the window's thread and the sound module's thread meet: the latest
-// tune asked for (or stop, or quit) goes one way, what became of it the other.
-// The program and the module both include it, and all of it is inline, so the
-// program calls nothing in the module but its entry. The window's side never
-// waits on sound: the sound thread holds the lock only for these few lines.
-class TuneQueue
+// Where the window's thread and the sound module's thread meet: one slot for
+// the latest tune asked for (or stop, or quit), which a newer one overwrites,
+// and what became of it the other way. The program and the module both
+// include it, and all of it is inline, so the program calls nothing in the
+// module but its entry. The window's side never waits on sound: the sound
+// thread holds the lock only for these few lines.
+class TuneMailbox
 {
 public:
     using Clock = std::chrono::steady_clock;
@@ -28,11 +29,13 @@ public:
 
     // Fixed before the sound thread starts.
     QStringList soundFonts;
-    QStringList audioDrivers;
+    QStringList audioOutputs;
+    // Fixed by the sound thread before it loads the module: the first of soundFonts there.
+    QString soundFont;
     std::chrono::milliseconds restDelay{3000};
 
     // The window's side.
-    void put(const QByteArray &smf, int plays)
+    void post(const QByteArray &smf, int plays)
     {
         std::lock_guard lock(m_mutex);
         m_next = Tune{smf, plays, ++m_asked};
@@ -54,10 +57,10 @@ public:
         std::lock_guard lock(m_mutex);
         return !m_silent && m_over < m_asked;
     }
-    bool isDeviceOpen() const
+    bool isOutputOpen() const
     {
         std::lock_guard lock(m_mutex);
-        return m_deviceOpen;
+        return m_outputOpen;
     }
     // Called on the sound thread, with the lock held.
     void onSetUp(std::function<void(bool withSound)> report)
@@ -66,8 +69,8 @@ public:
         m_onSetUp = std::move(report);
     }
 
-    // The sound thread's side: the last thing asked for, waiting for it
-    // until `until` (Clock::time_point::max() for ever).
+    // The sound thread's side: what is in the slot, waiting for it until
+    // `until` (Clock::time_point::max() for ever).
     std::optional<Tune> take(Clock::time_point until)
     {
         std::unique_lock lock(m_mutex);
@@ -77,6 +80,12 @@ public:
         else
             m_changed.wait_until(lock, until, asked);
         return std::exchange(m_next, std::nullopt);
+    }
+    // True when take() would return at once.
+    bool hasNews() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_next || m_quit;
     }
     bool quitting() const
     {
@@ -95,10 +104,10 @@ public:
         std::lock_guard lock(m_mutex);
         m_over = std::max(m_over, serial);
     }
-    void deviceOpened(bool open)
+    void outputOpened(bool open)
     {
         std::lock_guard lock(m_mutex);
-        m_deviceOpen = open;
+        m_outputOpen = open;
     }
     void ended()
     {
@@ -116,6 +125,6 @@ private:
     bool m_quit = false;
     bool m_ended = false;
     bool m_silent = false;
-    bool m_deviceOpen = false;
+    bool m_outputOpen = false;
     std::function<void(bool)> m_onSetUp;
 };
