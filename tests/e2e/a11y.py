@@ -4,6 +4,7 @@ reading pixels would need character recognition. Nothing in the program is
 there for the tests."""
 import re
 import subprocess
+import sys
 
 import harness as h
 
@@ -144,3 +145,16 @@ def latin_words(text):
 
 def chinese(text):
     return bool(re.search(r"[\u4e00-\u9fff]", text)) and not latin_words(text)
+
+
+def main(test, env=None):
+    """Runs test(app, a11y) against the program with an accessibility bus of
+    its own, always ending both; skipped without a display."""
+    if not h.have_display():
+        sys.exit(77)
+    a11y = Accessibility()
+    try:
+        app = h.App(dict(env or {}, **a11y.env()))
+        h.drive(app, lambda: test(app, a11y))
+    finally:
+        a11y.close()

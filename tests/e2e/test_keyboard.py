@@ -4,11 +4,11 @@ arrows), its boxes are typed into, its buttons pressed with Enter, the
 colour picker's palette walked with the arrows, and Esc closes each window.
 What the program shows is read through the accessibility bus and from
 screenshots."""
-import sys
 import time
 
 import harness as h
-from a11y import STATE_FOCUSED, Accessibility, require
+from a11y import STATE_FOCUSED
+from a11y import main as a11y_main
 from test_tools import AGE, CALENDAR, RELATION
 
 
@@ -165,12 +165,4 @@ def keyboard_only(app, a11y):
 
 
 if __name__ == "__main__":
-    if not h.have_display():
-        sys.exit(77)
-    require()
-    a11y = Accessibility()
-    try:
-        app = h.App(a11y.env())
-        h.drive(app, lambda: keyboard_only(app, a11y))
-    finally:
-        a11y.close()
+    a11y_main(keyboard_only)

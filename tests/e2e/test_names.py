@@ -2,10 +2,10 @@
 reads out, in the main window, the three tool windows and the about window:
 read through the accessibility bus of the real program."""
 import datetime
-import sys
 
 import harness as h
-from a11y import STATE_FOCUSABLE, STATE_SHOWING, Accessibility, chinese, require
+from a11y import STATE_FOCUSABLE, STATE_SHOWING, chinese
+from a11y import main as a11y_main
 from test_tools import AGE, CALENDAR, RELATION
 
 MAIN = h.MAIN_CAPTION
@@ -94,12 +94,4 @@ def every_control_named(app, a11y):
 
 
 if __name__ == "__main__":
-    if not h.have_display():
-        sys.exit(77)
-    require()
-    a11y = Accessibility()
-    try:
-        app = h.App(a11y.env())
-        h.drive(app, lambda: every_control_named(app, a11y))
-    finally:
-        a11y.close()
+    a11y_main(every_control_named)
