@@ -65,6 +65,14 @@ class Weston:
             ["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={OUTPUT[0]}",
              f"--height={OUTPUT[1]}", "--socket=xhd-wayland", f"--config={config}"],
             env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdout=self.log, stderr=subprocess.STDOUT)
+        try:
+            self._wait_ready()
+        except BaseException:
+            # Left running, weston spins on its lost X server for good.
+            self.stop()
+            raise
+
+    def _wait_ready(self):
         socket = os.path.join(self.runtime, "xhd-wayland")
         h.wait_until(lambda: os.path.exists(socket) or self.proc.poll() is not None, 15,
                      what="weston's socket")
