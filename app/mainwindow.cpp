@@ -32,11 +32,11 @@ MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *paren
     connect(escape, &QAction::triggered, this, &QWidget::close);
 
     using Window = WindowOpener::Window;
-    connect(ui->关于本程序, &QAction::triggered, this, [this] { m_windows.open(Window::About); });
+    connect(ui->关于本程序, &QAction::triggered, this, [this] { m_windows.open(Window::About, this); });
     connect(ui->退出程序, &QAction::triggered, this, &QWidget::close);
-    connect(ui->微型万年历, &QAction::triggered, this, [this] { m_windows.open(Window::Calendar); });
-    connect(ui->你和他的关系, &QAction::triggered, this, [this] { m_windows.open(Window::Relation); });
-    connect(ui->猜猜你的年龄, &QAction::triggered, this, [this] { m_windows.open(Window::Age); });
+    connect(ui->微型万年历, &QAction::triggered, this, [this] { m_windows.open(Window::Calendar, this); });
+    connect(ui->你和他的关系, &QAction::triggered, this, [this] { m_windows.open(Window::Relation, this); });
+    connect(ui->猜猜你的年龄, &QAction::triggered, this, [this] { m_windows.open(Window::Age, this); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -47,7 +47,7 @@ void MainWindow::created()
 {
     m_musicWaiting = true;
     qApp->installEventFilter(this);
-    m_windows.open(WindowOpener::Window::About);
+    m_windows.open(WindowOpener::Window::About, this);
     startMusic(); // no splash came up: now
 }
 

@@ -2,11 +2,18 @@
 
 #include <QObject>
 
-// A modal window must not get lost: some window managers (openbox) offer to
-// minimise any window whatever its hints ask, and a minimised modal window
-// leaves the window it blocks looking frozen. A modal window that is
-// minimised comes straight back. (A click on the blocked window already
-// hands the focus to the modal one, through Qt and the window manager.)
+// A modal window must not get lost, nor take a state it cannot show:
+// - it is kept above the window it was opened from (its owner): on X11 Qt
+//   names the owner to the window manager only for dialogs, and the tool
+//   windows and the about window are windows of their own;
+// - some window managers (openbox) offer to minimise any window whatever its
+//   hints ask, and a minimised modal window leaves the window it blocks
+//   looking frozen: it comes straight back;
+// - where the toolkit draws the title bar itself (Wayland without server-side
+//   decorations) every window has a maximise button; a window of fixed size
+//   cannot fill the maximised size the compositor then configures, and a
+//   compositor ends a client whose surface does not match it. The request is
+//   turned back before the compositor's answer is applied.
 // Installed once on the application.
 class ModalKeeper : public QObject
 {

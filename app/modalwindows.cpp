@@ -8,28 +8,28 @@
 namespace {
 
 template <typename Window>
-void openModal()
+void openModal(QWidget *owner)
 {
-    Window window;
+    Window window(owner);
     window.exec();
 }
 
 } // namespace
 
-void ModalWindows::open(Window which)
+void ModalWindows::open(Window which, QWidget *owner)
 {
     switch (which) {
     case Window::About:
-        openModal<AboutWindow>();
+        openModal<AboutWindow>(owner);
         break;
     case Window::Relation:
-        openModal<RelationWindow>();
+        openModal<RelationWindow>(owner);
         break;
     case Window::Age:
-        openModal<AgeWindow>();
+        openModal<AgeWindow>(owner);
         break;
     case Window::Calendar:
-        openModal<CalendarWindow>();
+        openModal<CalendarWindow>(owner);
         break;
     }
 }

@@ -6,5 +6,5 @@
 class ModalWindows : public WindowOpener
 {
 public:
-    void open(Window which) override;
+    void open(Window which, QWidget *owner) override;
 };

@@ -32,7 +32,8 @@ MaximisableFrame::MaximisableFrame(QWidget *window, QRect normalFrame)
       m_normalFrame(normalFrame),
       m_restoring(new QTimer(this)),
       m_allowedActionsAtom(x11window::atom("_NET_WM_ALLOWED_ACTIONS")),
-      m_frameExtentsAtom(x11window::atom("_NET_FRAME_EXTENTS"))
+      m_frameExtentsAtom(x11window::atom("_NET_FRAME_EXTENTS")),
+      m_sizedByCompositor(QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
 {
     m_restoring->setSingleShot(true);
     m_restoring->setInterval(1000);
@@ -65,7 +66,12 @@ bool MaximisableFrame::eventFilter(QObject *watched, QEvent *event)
     case QEvent::WindowStateChange: {
         withholdResizing();
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        if ((change->oldState() & Qt::WindowMaximized) && isNormal()) {
+        // On Wayland the state changes as it is asked for (a minimise even
+        // drops "maximised" at once), while the compositor's configured state
+        // holds until it sends another; a surface that does not match that
+        // one ends the program. There the size is put right only when a
+        // configured size arrives (Resize).
+        if ((change->oldState() & Qt::WindowMaximized) && isNormal() && !m_sizedByCompositor) {
             // Window managers restore to the size from before maximising or
             // keep the maximised one, and may change the frame a little later.
             m_placing = true;

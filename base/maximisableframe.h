@@ -37,6 +37,7 @@ private:
     QTimer *m_restoring;
     quint32 m_allowedActionsAtom = 0;
     quint32 m_frameExtentsAtom = 0;
+    bool m_sizedByCompositor = false;
     bool m_withheld = false;
     bool m_resizingNeeded = false;
     bool m_placing = false;

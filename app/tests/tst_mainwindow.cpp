@@ -20,7 +20,7 @@ using Window = WindowOpener::Window;
 class FakeWindows : public WindowOpener
 {
 public:
-    void open(Window which) override { opened.append(which); }
+    void open(Window which, QWidget *) override { opened.append(which); }
     QList<Window> opened;
 };
 
@@ -30,7 +30,7 @@ class SplashWindows : public WindowOpener
 {
 public:
     explicit SplashWindows(const FakeServices &services) : m_services(services) { }
-    void open(Window) override
+    void open(Window, QWidget *) override
     {
         QDialog splash;
         splash.resize(427, 327);
