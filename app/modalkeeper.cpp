@@ -1,7 +1,5 @@
 #include "app/modalkeeper.h"
 
-#include "base/x11window.h"
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
@@ -54,9 +52,6 @@ bool ModalKeeper::eventFilter(QObject *watched, QEvent *event)
     if (!widget || !widget->isWindow() || !widget->isModal())
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::Show) {
-        // Sent before the window is mapped.
-        if (widget->parentWidget())
-            x11window::setTransientFor(widget, widget->parentWidget()->window());
         watchMinimise(widget);
     } else if (event->type() == QEvent::WindowStateChange && widget->isMaximized() && fixedSize(widget)) {
         widget->showNormal();

@@ -3,9 +3,6 @@
 #include <QObject>
 
 // A modal window must not get lost, nor take a state it cannot show:
-// - it is kept above the window it was opened from (its owner): on X11 Qt
-//   names the owner to the window manager only for dialogs, and the tool
-//   windows and the about window are windows of their own;
 // - some window managers (openbox) offer to minimise any window whatever its
 //   hints ask, and a minimised modal window leaves the window it blocks
 //   looking frozen: it comes straight back;

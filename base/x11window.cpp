@@ -84,17 +84,6 @@ void clearTitle(const QWidget *window)
     xcb_flush(to.connection);
 }
 
-void setTransientFor(const QWidget *window, const QWidget *owner)
-{
-    const Target to = target(window);
-    const Target of = target(owner);
-    if (!to.connection || !of.connection)
-        return;
-    xcb_change_property(to.connection, XCB_PROP_MODE_REPLACE, to.window, XCB_ATOM_WM_TRANSIENT_FOR,
-                        XCB_ATOM_WINDOW, 32, 1, &of.window);
-    xcb_flush(to.connection);
-}
-
 void offerFunctions(const QWidget *window, Functions functions)
 {
     const Target to = target(window);
@@ -200,7 +189,6 @@ std::optional<bool> windowManagerRunning()
 
 quint32 atom(const char *) { return 0; }
 void clearTitle(const QWidget *) { }
-void setTransientFor(const QWidget *, const QWidget *) { }
 void offerFunctions(const QWidget *, Functions) { }
 std::optional<QMargins> frameExtents(const QWidget *) { return std::nullopt; }
 std::optional<bool> maximiseAllowed(const QWidget *) { return std::nullopt; }

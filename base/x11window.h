@@ -19,11 +19,6 @@ quint32 atom(const char *name);
 // an empty title Qt writes the program's name into the second.
 void clearTitle(const QWidget *window);
 
-// Names the owner's window in WM_TRANSIENT_FOR, which Qt writes only for
-// dialogs: window managers then keep the window above its owner. Before the
-// window is mapped, as window managers read it then.
-void setTransientFor(const QWidget *window, const QWidget *owner);
-
 // Title-bar functions the window manager is asked to offer (Motif hints).
 enum class Function : unsigned {
     Resize = 0x2,

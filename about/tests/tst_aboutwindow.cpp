@@ -266,8 +266,7 @@ void TestAboutWindow::frame()
 {
     AboutWindow w;
     QVERIFY(w.windowFlags().testFlag(Qt::FramelessWindowHint));
-    // A dialog would be transient and get no task-bar button.
-    QCOMPARE(w.windowType(), Qt::Window);
+    QCOMPARE(w.windowType(), Qt::Dialog);
     QVERIFY(w.windowTitle().isEmpty());
     QCOMPARE(w.minimumSize(), QSize(427, 327));
     QCOMPARE(w.maximumSize(), QSize(427, 327));
