@@ -95,9 +95,16 @@ def stacked_above(window, other):
     return None
 
 
+def work_area():
+    """The screen less the desktop's panels, as the window manager states it."""
+    out = h.run("xprop", "-root", "_NET_WORKAREA", check=False)
+    return tuple(int(v) for v in out.split("=", 1)[1].split(",")[:4]) if "=" in out else (0, 0, *OUTPUT)
+
+
 def centred(window):
     x, y, w, hgt = window.frame()
-    return abs(x - (OUTPUT[0] - w) // 2) <= 1 and abs(y - (OUTPUT[1] - hgt) // 2) <= 1
+    ax, ay, aw, ah = work_area()
+    return abs(x - ax - (aw - w) // 2) <= 1 and abs(y - ay - (ah - hgt) // 2) <= 1
 
 
 def x11_open(app, main, top, child, before):
@@ -188,7 +195,7 @@ def x11_child_buttons(desktop, app, main, top, child, table):
 def on_x11(desktop, app, table):
     wm = desktop.command is not None
     splash = app.window_sized(427, 327)
-    h.check(centred(splash), f"the splash at {splash.frame()}, not centred")
+    h.wait_until(lambda: centred(splash), 5, what=f"the splash centred (at {splash.frame()}, work area {work_area()})")
     table.add("启动画面", "—", "居中")
     h.run("xdotool", "windowfocus", "--sync", splash.wid, check=False)
     h.run("xdotool", "key", "Escape")
