@@ -218,7 +218,7 @@ DESKTOPS = {
                          "--socket", "{socket}", "--no-lockscreen", "--no-kactivities"], dbus=True),
     "mutter-x11": lambda: x11("mutter-x11", "mutter", "--x11", "--replace", "--sm-disable", dbus=True, home=True),
     "kwin-x11": lambda: x11("kwin-x11", "kwin_x11", "--replace", dbus=True, home=True,
-                            env={"QT_QPA_PLATFORM": "xcb"}),
+                            env={"QT_QPA_PLATFORM": "xcb", "KWIN_COMPOSE": "N"}),
     "openbox": lambda: x11("openbox", "openbox", "--config-file", os.path.join(HERE, "openbox-rc.xml")),
     "icewm": lambda: x11("icewm", "icewm", home=True),
     "none": lambda: x11("none"),
