@@ -6,11 +6,9 @@
 // - some window managers (openbox) offer to minimise any window whatever its
 //   hints ask, and a minimised modal window leaves the window it blocks
 //   looking frozen: it comes straight back;
-// - where the toolkit draws the title bar itself (Wayland without server-side
-//   decorations) every window has a maximise button; a window of fixed size
-//   cannot fill the maximised size the compositor then configures, and a
-//   compositor ends a client whose surface does not match it. The request is
-//   turned back before the compositor's answer is applied.
+// - a window of fixed size that is maximised anyway (where Qt draws the
+//   title bar itself, on Wayland, every window has a maximise button) is
+//   put back to its size, without ending the program on the way.
 // Installed once on the application.
 class ModalKeeper : public QObject
 {

@@ -26,17 +26,18 @@ class Child:
     """A window the main window opens, and how: a menu walk or a click on the
     client area (below the menu bar)."""
 
-    def __init__(self, name, caption=None, walk=None, click=None, fixed=True, placed=True):
+    def __init__(self, name, caption=None, walk=None, click=None, fixed=True, placed=True, menu=None):
         self.name, self.caption, self.walk, self.click = name, caption, walk, click
+        self.menu = menu        # the same by pointer: menu title's x, item, submenu item
         self.fixed = fixed      # its size cannot change, so no maximise
         self.placed = placed    # centred by the program where it may place windows
 
 
 CHILDREN = [
-    Child("万年历", CALENDAR, walk=h.MENU_CALENDAR),
-    Child("关系测试", RELATION, walk=h.MENU_RELATION),
-    Child("年龄测试", AGE, walk=h.MENU_AGE),
-    Child("关于", None, walk=h.MENU_ABOUT),
+    Child("万年历", CALENDAR, walk=h.MENU_CALENDAR, menu=(80, 0, None)),
+    Child("关系测试", RELATION, walk=h.MENU_RELATION, menu=(80, 1, 0)),
+    Child("年龄测试", AGE, walk=h.MENU_AGE, menu=(80, 1, 1)),
+    Child("关于", None, walk=h.MENU_ABOUT, menu=(25, 0, None)),
     Child("消息框", START_TITLE, click=(326 + 62, 37 + 12), placed=False),
     Child("文件对话框", FILE_DIALOG, click=(320 + 67, 10 + 10), fixed=False, placed=False),
 ]
@@ -263,17 +264,43 @@ def pink_bounds(shot):
     return shot.bounds((0, 0, shot.width, shot.height), lambda c: h.near(c, h.PINK, 8))
 
 
-def new_window(desktop, before):
-    """Bounds of what came up since the `before` shot: the new window (the
-    main window's title bar, which turns inactive, left out)."""
-    def look():
-        return changed_box(before, desktop.shot(), ignore=(0, 0, OUTPUT[0], 34))
-    box = h.wait_until(look, 10, what="a new window on the output")
+TITLE_GREY = (239, 239, 239)
+
+
+def title_bar(shot, box):
+    """Where in box the top of a title bar Qt draws lies: the first of 30 rows
+    with the same long run of its grey. Narrows the box to that window when
+    the main window changed beside it."""
+    x0, y0, w, hgt = box
+    def run(y):
+        xs = [x for x in range(x0, x0 + w) if h.near(shot.rgb(x, y), TITLE_GREY, 3)]
+        return (xs[0], xs[-1]) if len(xs) >= 150 and xs[-1] - xs[0] < len(xs) + 40 else None
+    def close(a, b):
+        return a and b and abs(a[0] - b[0]) <= 4 and abs(a[1] - b[1]) <= 4
+    for y in range(y0, y0 + hgt - 28):
+        first = run(y)
+        if first and all(close(run(y + dy), first) for dy in (5, 12, 20, 28)):
+            left, right = run(y + 12)
+            return (left, y, right - left + 1, y0 + hgt - y)
+    return None
+
+
+def shown(desktop, before, beside_changes=False):
+    """Bounds of what came up since the `before` shot: a new window (the main
+    window's title bar, which turns inactive, left out), or None. Where the
+    main window changed too, the window is found by its title bar."""
+    shot = desktop.shot()
+    box = changed_box(before, shot, ignore=(0, 0, OUTPUT[0], 34))
+    return title_bar(shot, box) if box and beside_changes and TitleBar(desktop).qt else box
+
+
+def new_window(desktop, before, beside_changes=False):
+    box = h.wait_until(lambda: shown(desktop, before, beside_changes), 10, what="a new window on the output")
     # Once drawn in full.
     previous = None
     while box != previous:
         previous = box
-        box = h.wait_until(look, 2, what="the window to settle")
+        box = h.wait_until(lambda: shown(desktop, before, beside_changes), 2, what="the window to settle")
     return box
 
 
@@ -304,11 +331,25 @@ class TitleBar:
         keys(self.desktop, self.SHORTCUTS[self.desktop.name]["switch"])
 
 
+MENU_ITEM = 22      # height of a menu's item
+
+
 def wl_open(desktop, child, before):
-    if child.walk:
-        click_at(desktop, 25, 38 if TitleBar(desktop).qt else 8)
-        h.wait_until(lambda: changed_box(before, desktop.shot()) is not None, 5, what="the menu to open")
-        keys(desktop, *child.walk)
+    """Through the menu by pointer (a keyboard walk into the submenu trips
+    Qt 6.4's Wayland popups), or a click on the client area."""
+    if child.menu:
+        title_x, item, sub = child.menu
+        bar = 38 if TitleBar(desktop).qt else 8
+        click_at(desktop, title_x, bar)
+        menu = h.wait_until(lambda: changed_box(before, desktop.shot(), ignore=(0, 0, OUTPUT[0], bar + 8)), 5,
+                            what="the menu to open")
+        x, y, w, _ = menu
+        click_at(desktop, x + w // 2, y + MENU_ITEM // 2 + item * MENU_ITEM)
+        if sub is not None:
+            submenu = h.wait_until(lambda: changed_box(before, desktop.shot(), ignore=(0, 0, x + w, OUTPUT[1])), 5,
+                                   what="the submenu to open")
+            sx, sy, sw, _ = submenu
+            click_at(desktop, sx + sw // 2, sy + MENU_ITEM // 2 + sub * MENU_ITEM)
     else:
         left, top, _, _ = pink_bounds(before)
         click_at(desktop, left + child.click[0], top + child.click[1])
@@ -355,7 +396,8 @@ def on_wayland(desktop, app, table):
         park(desktop)
         before = desktop.shot()
         wl_open(desktop, child, before)
-        box = new_window(desktop, before)
+        narrow = child.click is not None
+        box = new_window(desktop, before, narrow)
         table.add(child.name, "打开", f"由合成器放在 {box[0]}, {box[1]}")
         if child.caption is None:                      # the about window: no title bar
             keys(desktop, "Escape")
@@ -364,23 +406,25 @@ def on_wayland(desktop, app, table):
             continue
         bar.press(box, "maximise")
         # Turned back: the window keeps its size where it was.
-        h.wait_until(lambda: changed_box(before, desktop.shot(), ignore=(0, 0, OUTPUT[0], 34)) == box, 5,
-                     what=f"{child.name} to keep its size after the maximise button")
+        narrow = child.click is not None
+        h.wait_until(lambda: shown(desktop, before, narrow) == box, 5,
+                     what=f"{child.name} to keep its size after the maximise button "
+                          f"(shows {shown(desktop, before, narrow)})")
         still_running(app, f"the maximise button of {child.name}")
         table.add(child.name, "最大化", "不变")
         bar.press(box, "minimise")
         still_running(app, f"the minimise button of {child.name}")
-        box = new_window(desktop, before)
+        box = new_window(desktop, before, narrow)
         table.add(child.name, "最小化", f"立即回来，在 {box[0]}, {box[1]}")
         # A click on the main window beside it.
         spot = (20, OUTPUT[1] - 20) if box[0] > 100 or box[1] + box[3] < OUTPUT[1] - 40 else (OUTPUT[0] - 20, 60)
         click_at(desktop, *spot)
-        h.check(changed_box(before, desktop.shot(), ignore=(0, 0, OUTPUT[0], 34)) == box,
+        h.check(shown(desktop, before, narrow) == box,
                 f"{child.name} went out of sight after a click on the main window")
         still_running(app, f"a click on the main window over {child.name}")
         table.add(child.name, "点主窗口", "仍在主窗口之上")
         bar.press(box, "close")
-        h.wait_until(lambda: changed_box(before, desktop.shot(), ignore=(0, 0, OUTPUT[0], 34)) is None, 5,
+        h.wait_until(lambda: shown(desktop, before, narrow) is None, 5,
                      what=f"the close button to close {child.name}")
         still_running(app, f"closing {child.name}")
         table.add(child.name, "关闭", "关闭，程序照常")
@@ -396,12 +440,15 @@ def run(name):
     print(name, flush=True)
     desktop = DESKTOPS[name]()
     table = Table(name)
+    app = None
     try:
         desktop.start()
         app = h.App(desktop.app_env())
         h.drive(app, lambda: (on_wayland if desktop.wayland else on_x11)(desktop, app, table))
     except SystemExit as end:
         if end.code:
+            if app and not app.proc.stderr.closed:
+                print(f"the program said:\n{app.proc.stderr.read()[-3000:]}", file=sys.stderr)
             print(f"{name} said:\n{desktop.said()}", file=sys.stderr)
         raise
     finally:
