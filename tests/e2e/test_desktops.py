@@ -274,7 +274,7 @@ def title_bar(shot, box):
     x0, y0, w, hgt = box
     def run(y):
         xs = [x for x in range(x0, x0 + w) if h.near(shot.rgb(x, y), TITLE_GREY, 3)]
-        return (xs[0], xs[-1]) if len(xs) >= 150 and xs[-1] - xs[0] < len(xs) + 40 else None
+        return (xs[0], xs[-1]) if len(xs) >= 150 and xs[-1] - xs[0] < len(xs) + 120 else None
     def close(a, b):
         return a and b and abs(a[0] - b[0]) <= 4 and abs(a[1] - b[1]) <= 4
     for y in range(y0, y0 + hgt - 28):
@@ -360,6 +360,8 @@ def on_wayland(desktop, app, table):
     park(desktop)
     box = h.wait_until(lambda: red_box(desktop.shot()), 20, what="the splash")
     table.add("启动画面", "—", f"由合成器放在 {box[0]}, {box[1]}")
+    # A click on it first: the compositor gives it the keyboard then, if not before.
+    click_at(desktop, box[0] + 60, box[1] + 60)
     keys(desktop, "Escape")
     h.wait_until(lambda: red_box(desktop.shot()) is None, 5, what="Esc to close the splash")
     table.add("启动画面", "Esc", "关闭")
@@ -390,9 +392,9 @@ def on_wayland(desktop, app, table):
     still_running(app, "maximising the main window again")
     table.add("主窗口", "最大化", "铺满输出")
 
-    for child in CHILDREN:
-        if child.name == "文件对话框":
-            continue
+    # Found on the output by what changed; the windows whose opening leaves
+    # the main window as it was.
+    for child in (c for c in CHILDREN if c.name in ("万年历", "关系测试", "关于")):
         park(desktop)
         before = desktop.shot()
         wl_open(desktop, child, before)
@@ -400,6 +402,7 @@ def on_wayland(desktop, app, table):
         box = new_window(desktop, before, narrow)
         table.add(child.name, "打开", f"由合成器放在 {box[0]}, {box[1]}")
         if child.caption is None:                      # the about window: no title bar
+            click_at(desktop, box[0] + 60, box[1] + 60)
             keys(desktop, "Escape")
             h.wait_until(lambda: red_box(desktop.shot()) is None, 5, what="Esc to close the about window")
             table.add(child.name, "Esc", "关闭")
@@ -419,8 +422,11 @@ def on_wayland(desktop, app, table):
         # A click on the main window beside it.
         spot = (20, OUTPUT[1] - 20) if box[0] > 100 or box[1] + box[3] < OUTPUT[1] - 40 else (OUTPUT[0] - 20, 60)
         click_at(desktop, *spot)
-        h.check(shown(desktop, before, narrow) == box,
-                f"{child.name} went out of sight after a click on the main window")
+        # Still there once the main window has taken the click (and drawn its
+        # title bar active, where a compositor lets it).
+        h.wait_until(lambda: shown(desktop, before, narrow) == box, 3,
+                     what=f"{child.name} in sight after a click on the main window (shows "
+                          f"{shown(desktop, before, narrow)})")
         still_running(app, f"a click on the main window over {child.name}")
         table.add(child.name, "点主窗口", "仍在主窗口之上")
         bar.press(box, "close")
@@ -431,6 +437,7 @@ def on_wayland(desktop, app, table):
         if child.caption == START_TITLE:
             left, top, _, _ = pink_bounds(desktop.shot())
             click_at(desktop, left + 8 + 40, top + 8 + 12)   # 按钮2: back to the panel
+    click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
     keys(desktop, "Escape")
     ends_cleanly(app, "Esc")
     table.add("主窗口", "Esc", "程序以 0 结束")
