@@ -32,8 +32,9 @@ QUrl authorMailUrl()
 } // namespace
 
 AboutWindow::AboutWindow(QWidget *parent)
-    // A dialog, so desktops keep it above the window it is opened from.
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+    // A plain window rather than a dialog: a dialog is transient and would
+    // lose its task-bar button.
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint),
       ui(std::make_unique<Ui::AboutWindow>())
 {
     ui->setupUi(this);

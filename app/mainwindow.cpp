@@ -29,7 +29,13 @@ MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *paren
     auto *escape = new QAction(this);
     escape->setShortcut(Qt::Key_Escape);
     addAction(escape);
-    connect(escape, &QAction::triggered, this, &QWidget::close);
+    // Not while a modal window is open: a compositor may leave the keyboard
+    // with the main window then (weston, as the splash comes up), and Esc
+    // meant for the modal window would end the program.
+    connect(escape, &QAction::triggered, this, [this] {
+        if (!QApplication::activeModalWidget())
+            close();
+    });
 
     using Window = WindowOpener::Window;
     connect(ui->关于本程序, &QAction::triggered, this, [this] { m_windows.open(Window::About, this); });

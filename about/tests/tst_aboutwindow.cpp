@@ -266,7 +266,8 @@ void TestAboutWindow::frame()
 {
     AboutWindow w;
     QVERIFY(w.windowFlags().testFlag(Qt::FramelessWindowHint));
-    QCOMPARE(w.windowType(), Qt::Dialog);
+    // A dialog would be transient and get no task-bar button.
+    QCOMPARE(w.windowType(), Qt::Window);
     QVERIFY(w.windowTitle().isEmpty());
     QCOMPARE(w.minimumSize(), QSize(427, 327));
     QCOMPARE(w.maximumSize(), QSize(427, 327));

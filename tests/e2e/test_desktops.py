@@ -26,18 +26,19 @@ class Child:
     """A window the main window opens, and how: a menu walk or a click on the
     client area (below the menu bar)."""
 
-    def __init__(self, name, caption=None, walk=None, click=None, fixed=True, placed=True, menu=None):
+    def __init__(self, name, caption=None, walk=None, click=None, fixed=True, placed=True, menu=None, owned=True):
         self.name, self.caption, self.walk, self.click = name, caption, walk, click
         self.menu = menu        # the same by pointer: menu title's x, item, submenu item
         self.fixed = fixed      # its size cannot change, so no maximise
         self.placed = placed    # centred by the program where it may place windows
+        self.owned = owned      # a dialog of the main window (the about window is one of its own)
 
 
 CHILDREN = [
     Child("万年历", CALENDAR, walk=h.MENU_CALENDAR, menu=(80, 0, None)),
     Child("关系测试", RELATION, walk=h.MENU_RELATION, menu=(80, 1, 0)),
     Child("年龄测试", AGE, walk=h.MENU_AGE, menu=(80, 1, 1)),
-    Child("关于", None, walk=h.MENU_ABOUT, menu=(25, 0, None)),
+    Child("关于", None, walk=h.MENU_ABOUT, menu=(25, 0, None), owned=False),
     Child("消息框", START_TITLE, click=(326 + 62, 37 + 12), placed=False),
     Child("文件对话框", FILE_DIALOG, click=(320 + 67, 10 + 10), fixed=False, placed=False),
 ]
@@ -144,8 +145,9 @@ def x11_child_buttons(desktop, app, main, top, child, table):
     wm = desktop.command is not None
     before = app.windows()
     window = x11_open(app, main, top, child, before)
-    h.check(transient_for(window) == int(main.wid),
-            f"{child.name} is transient for {transient_for(window)}, not the main window {main.wid}")
+    if child.owned:
+        h.check(transient_for(window) == int(main.wid),
+                f"{child.name} is transient for {transient_for(window)}, not the main window {main.wid}")
     where = "居中" if centred(window) else f"{window.frame()[:2]}"
     if child.placed:
         h.wait_until(lambda: centred(window), 5, what=f"{child.name} centred (frame {window.frame()})")

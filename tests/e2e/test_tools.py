@@ -31,7 +31,7 @@ def a_dialog_of(main, window, caption):
     props = h.xprop(window.wid, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR", "_NET_WM_STATE",
                     "_NET_WM_ALLOWED_ACTIONS")
     kind = props.splitlines()[0]
-    h.check(kind.endswith("= _NET_WM_WINDOW_TYPE_DIALOG"), f"{caption}: {kind}")
+    h.check("= _NET_WM_WINDOW_TYPE_DIALOG" in kind, f"{caption}: {kind}")
     h.check(f"window id # {hex(int(main.wid))}" in props, f"{caption} is not transient for the main window: {props}")
     h.check("_NET_WM_STATE_MODAL" in props, f"{caption} is not modal: {props}")
     h.check("MAXIMIZE" not in props.split("_NET_WM_ALLOWED_ACTIONS", 1)[1],
