@@ -35,6 +35,7 @@ private:
     QWidget *m_window;
     QRect m_normalFrame;
     QTimer *m_restoring;
+    QTimer *m_settled;
     quint32 m_allowedActionsAtom = 0;
     quint32 m_frameExtentsAtom = 0;
     bool m_sizedByCompositor = false;
