@@ -296,14 +296,18 @@ def shown(desktop, before, beside_changes=False):
     return title_bar(shot, box) if box and beside_changes and TitleBar(desktop).qt else box
 
 
-def new_window(desktop, before, beside_changes=False):
-    box = h.wait_until(lambda: shown(desktop, before, beside_changes), 10, what="a new window on the output")
-    # Once drawn in full.
+def settled(look, what, timeout=20):
+    """What look() finds once it is there and the same twice running: drawn in full."""
+    box = h.wait_until(look, timeout, what=what)
     previous = None
     while box != previous:
         previous = box
-        box = h.wait_until(lambda: shown(desktop, before, beside_changes), 2, what="the window to settle")
+        box = h.wait_until(look, 5, what=f"{what}, drawn in full")
     return box
+
+
+def new_window(desktop, before, beside_changes=False):
+    return settled(lambda: shown(desktop, before, beside_changes), "a new window on the output")
 
 
 class TitleBar:
@@ -343,13 +347,13 @@ def wl_open(desktop, child, before):
         title_x, item, sub = child.menu
         bar = 38 if TitleBar(desktop).qt else 8
         click_at(desktop, title_x, bar)
-        menu = h.wait_until(lambda: changed_box(before, desktop.shot(), ignore=(0, 0, OUTPUT[0], bar + 8)), 5,
-                            what="the menu to open")
+        menu = settled(lambda: changed_box(before, desktop.shot(), ignore=(0, 0, OUTPUT[0], bar + 8)),
+                       "the menu to open")
         x, y, w, _ = menu
         click_at(desktop, x + w // 2, y + MENU_ITEM // 2 + item * MENU_ITEM)
         if sub is not None:
-            submenu = h.wait_until(lambda: changed_box(before, desktop.shot(), ignore=(0, 0, x + w, OUTPUT[1])), 5,
-                                   what="the submenu to open")
+            submenu = settled(lambda: changed_box(before, desktop.shot(), ignore=(0, 0, x + w, OUTPUT[1])),
+                              "the submenu to open")
             sx, sy, sw, _ = submenu
             click_at(desktop, sx + sw // 2, sy + MENU_ITEM // 2 + sub * MENU_ITEM)
     else:
