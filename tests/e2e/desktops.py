@@ -156,7 +156,7 @@ class NestedCompositor(Desktop):
 
     def app_env(self):
         """The environment of a Wayland client and of nothing else."""
-        return {"WAYLAND_DEBUG": os.environ.get("XHD_WL_DEBUG"), "WAYLAND_DISPLAY": self.SOCKET, "XDG_RUNTIME_DIR": self.runtime, "QT_QPA_PLATFORM": "wayland",
+        return {"WAYLAND_DISPLAY": self.SOCKET, "XDG_RUNTIME_DIR": self.runtime, "QT_QPA_PLATFORM": "wayland",
                 "DISPLAY": None, "XDG_SESSION_TYPE": None, "XAUTHORITY": None}
 
     def shot(self):
