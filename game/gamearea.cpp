@@ -133,11 +133,17 @@ void GameArea::ownPicture()
     ui->图片框1->loadPicture(fileName);
 }
 
+// The panel's labels and check boxes stand on the window colour itself, so
+// their words turn light where the colour is too dark for black.
 void GameArea::windowColour()
 {
+    const QColor colour = ui->颜色选择器1->currentColour();
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, ui->颜色选择器1->currentColour());
+    colours.setColor(QPalette::Window, colour);
     setPalette(colours);
+    QPalette panel = ui->分组框1->palette();
+    panel.setColor(QPalette::WindowText, rules::panelText(colour));
+    ui->分组框1->setPalette(panel);
 }
 
 void GameArea::start()
