@@ -3,6 +3,7 @@
 
 #include "base/services.h"
 #include "game/rules.h"
+#include "game/spriteaccessible.h"
 #include "media/catalogue.h"
 
 #include <QScopedValueRollback>
@@ -35,6 +36,7 @@ GameArea::GameArea(Services &services, QWidget *parent)
       时钟2(gameTimer("时钟2", this)),
       时钟3(gameTimer("时钟3", this))
 {
+    spriteaccessible::install();
     ui->setupUi(this);
     ui->图片框1->setPicture(media::bytes(media::Sprite1));
     ui->图片框2->setPicture(media::bytes(media::Sprite2));

@@ -1,5 +1,7 @@
 #include "tools/monthcalendar.h"
 
+#include "tools/calendargridaccessible.h"
+
 #include <QCalendarWidget>
 #include <QFontInfo>
 #include <QSpinBox>
@@ -34,6 +36,7 @@ void skipInTabOrder(QCalendarWidget *calendar)
 
 void nameControls(QCalendarWidget *calendar)
 {
+    calendargridaccessible::install();
     const auto name = [calendar](const char *objectName, const QString &text) {
         if (auto *control = calendar->findChild<QWidget *>(QLatin1String(objectName)))
             control->setAccessibleName(text);

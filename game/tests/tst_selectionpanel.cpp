@@ -4,6 +4,7 @@
 #include "game/spritebox.h"
 #include "game/tests/gamefixture.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFile>
@@ -83,6 +84,7 @@ private slots:
     void windowColour();
     void panelReadableOnEveryColour_data();
     void panelReadableOnEveryColour();
+    void readByAScreenReader();
 
 private:
     QTemporaryDir m_scratch;
@@ -313,6 +315,31 @@ void tst_SelectionPanel::panelReadableOnEveryColour()
     QCOMPARE(label4->palette().color(QPalette::WindowText), QColor(Qt::black));
     auto *start = game.control("按钮1");
     QCOMPARE(start->palette().color(QPalette::ButtonText), game.window.palette().color(QPalette::ButtonText));
+}
+
+// The sprites are animations with names; the picker says which colour it
+// holds, from the window's own pink on.
+void tst_SelectionPanel::readByAScreenReader()
+{
+    GameFixture game;
+    QVERIFY(QTest::qWaitForWindowExposed(&game.window));
+    const QStringList names{QStringLiteral("第一个精灵"), QStringLiteral("第二个精灵"), QStringLiteral("第三个精灵")};
+    for (int n = 1; n <= 3; ++n) {
+        QAccessibleInterface *sprite
+            = QAccessible::queryAccessibleInterface(game.control(QStringLiteral("图片框%1").arg(n).toUtf8()));
+        QVERIFY(sprite);
+        QCOMPARE(sprite->role(), QAccessible::Animation);
+        QCOMPARE(sprite->text(QAccessible::Name), names[n - 1]);
+    }
+    auto *picker = game.control<ColourPicker>("颜色选择器1");
+    QAccessibleInterface *reading = QAccessible::queryAccessibleInterface(picker);
+    QVERIFY(reading);
+    QCOMPARE(reading->text(QAccessible::Name), QStringLiteral("界面颜色：") + ColourPicker::colourWords(Pink));
+    picker->setCurrentColour(Qt::black);
+    QCOMPARE(reading->text(QAccessible::Name), QStringLiteral("界面颜色：黑色"));
+    QCOMPARE(reading->text(QAccessible::Value), QStringLiteral("黑色"));
+    QVERIFY(reading->actionInterface());
+    QVERIFY(reading->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
 }
 
 QTEST_MAIN(tst_SelectionPanel)
