@@ -1,7 +1,5 @@
 #include "tools/monthcalendar.h"
 
-#include "tools/calendargridaccessible.h"
-
 #include <QCalendarWidget>
 #include <QFontInfo>
 #include <QSpinBox>
@@ -36,7 +34,6 @@ void skipInTabOrder(QCalendarWidget *calendar)
 
 void nameControls(QCalendarWidget *calendar)
 {
-    calendargridaccessible::install();
     const auto name = [calendar](const char *objectName, const QString &text) {
         if (auto *control = calendar->findChild<QWidget *>(QLatin1String(objectName)))
             control->setAccessibleName(text);

@@ -1,4 +1,5 @@
 """The splash at start-up, its own timeout, Esc, and the about item."""
+import re
 import sys
 import time
 
@@ -20,6 +21,15 @@ def no_caption_but_the_icon(window):
             f"WM_NAME: {lines[0]!r}")
     h.check(lines[1] == "_NET_WM_NAME(UTF8_STRING) = ", f"_NET_WM_NAME: {lines[1]!r}")
     h.check("Icon (16 x 16)" in props, f"no 16 x 16 icon: {props[:200]}")
+
+
+def every_icon_size(window):
+    """The window's icon holds each size the package installs; read whole, as
+    xprop's default length stops short of the larger ones."""
+    props = h.run("xprop", "-len", "4000000", "-id", window.wid, "_NET_WM_ICON")
+    sizes = re.findall(r"Icon \((\d+) x \1\)", props)
+    print(f"icon sizes of {window.wid}: {sizes}")
+    h.check(sizes == ["16", "32", "48", "64", "128", "256"], f"the window icon's sizes: {sizes}")
 
 
 def bounding_shape(wid):
@@ -79,12 +89,14 @@ def splash_closes_itself_after_six_seconds(app):
     splash = app.window_sized(427, 327)
     shown = time.monotonic()
     no_caption_but_the_icon(splash)
+    every_icon_size(splash)
     outline_kept(splash)
     h.check(centred(splash), f"the splash should be centred, frame {splash.frame()}")
     h.wait_until(lambda: not splash.viewable(), 10, what="the splash to close itself")
     elapsed = time.monotonic() - shown
     h.check(4.5 <= elapsed <= 7.5, f"the splash closed after {elapsed:.1f}s, not about 6s")
     main = app.main_window()
+    every_icon_size(main)
     h.check(app.proc.poll() is None, "closing the splash must not end the program")
     # The about item brings the same window back, counting its seconds afresh.
     h.choose(main, *h.MENU_ABOUT)

@@ -16,6 +16,8 @@ MAIN = h.MAIN_CAPTION
 ABOUT = "关于本程序"
 LUNAR = "农历日期："
 PICKER = "界面颜色："
+# AT-SPI names the role of a table's cell one way or the other.
+CELLS = ("cell", "table cell")
 
 MONTHS = ["一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"]
 
@@ -56,7 +58,7 @@ def calendar_buttons():
 
 def names_of(a11y, caption):
     # The days are checked apart, as whole dates.
-    found = [(role, name) for role, name in a11y.focusable(a11y.window(caption)) if role != "table cell"]
+    found = [(role, name) for role, name in a11y.focusable(a11y.window(caption)) if role not in CELLS]
     # The lunar box and the picker say what they are, then what they hold.
     for prefix in (LUNAR, PICKER):
         found = [(role, prefix if name.startswith(prefix) and len(name) > len(prefix) else name)
@@ -96,7 +98,7 @@ def calendar_window(a11y):
     print(f"lunar box: {name}")
     h.check(name.startswith(LUNAR) and "年" in name and "月" in name, f"the lunar box reads {name!r}")
     h.check(a11y.has_state(lunar, STATE_FOCUSABLE), "the lunar box takes the focus")
-    days = [name for role, name, ref in shown if role == "table cell" and a11y.has_state(ref, STATE_SHOWING)]
+    days = [name for role, name, ref in shown if role in CELLS and a11y.has_state(ref, STATE_SHOWING)]
     print(f"days: {days[:3]} … {days[-1:]} ({len(days)})")
     h.check(len(days) == 42, f"{len(days)} days shown")
     h.check(chinese_date(datetime.date.today()) in days, f"today is not read as {chinese_date(datetime.date.today())}")
