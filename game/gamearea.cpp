@@ -38,9 +38,9 @@ GameArea::GameArea(Services &services, QWidget *parent)
 {
     spriteaccessible::install();
     ui->setupUi(this);
-    ui->图片框1->setPicture(media::bytes(media::Sprite1));
-    ui->图片框2->setPicture(media::bytes(media::Sprite2));
-    ui->图片框3->setPicture(media::bytes(media::Sprite3));
+    // Drawn for the screen's scale: a finer screen gets the larger drawing.
+    for (int n = 1; n <= 3; ++n)
+        sprite(n)->setPicture(media::bytes(media::sprite(n, devicePixelRatioF())));
     // Before the first choice the picker shows the colour the window has.
     ui->颜色选择器1->setCurrentColour(palette().color(QPalette::Window));
 
