@@ -1,6 +1,7 @@
 """The splash at start-up, its own timeout, Esc, and the about item."""
 import re
 import sys
+import tempfile
 import time
 
 import harness as h
@@ -126,9 +127,31 @@ def esc_ends_the_splash_at_once(app):
     h.check(app.wait_exit() == 0, "exit status")
 
 
+def mail_link_without_a_mail_program(app):
+    """With no program to take the address (nothing on PATH), the link's click
+    brings a box that says so with the address; the splash still closes after
+    its six seconds, and the box stays until it is read."""
+    splash = app.window_sized(427, 327)
+    opened = time.monotonic()
+    splash.click(176 + 56, 208 + 8)
+    box = app.window_named("与我联系", timeout=5)
+    h.wait_until(lambda: not splash.viewable(), 10, what="the splash to close itself")
+    elapsed = time.monotonic() - opened
+    h.check(4.5 <= elapsed <= 7.5, f"the splash closed after {elapsed:.1f}s, not about 6s")
+    h.check(box.viewable(), "the box went with the splash")
+    box.key("Return")
+    h.wait_until(lambda: not box.viewable(), 3, what="the box to close")
+    main = app.main_window()
+    main.key("Escape")
+    h.check(app.wait_exit() == 0, "exit status")
+
+
 if __name__ == "__main__":
     if not h.have_display():
         sys.exit(77)
     for scenario in (esc_ends_the_splash_at_once, splash_closes_itself_after_six_seconds):
         print(scenario.__name__)
         h.main(scenario)
+    print(mail_link_without_a_mail_program.__name__)
+    with tempfile.TemporaryDirectory() as nothing:
+        h.main(mail_link_without_a_mail_program, {"PATH": nothing, "BROWSER": "", "DEFAULT_BROWSER": ""})
