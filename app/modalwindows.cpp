@@ -19,12 +19,14 @@ void openModal(QWidget *owner)
 void ModalWindows::open(Window which, QWidget *owner)
 {
     switch (which) {
-    case Window::About:
+    case Window::About: {
         // A window of its own: as a dialog of the main window, weston does not
         // give it the keyboard when it comes up as the splash. It closes
         // itself soon enough not to be lost behind the main window for long.
-        openModal<AboutWindow>(nullptr);
+        AboutWindow window(m_services);
+        window.exec();
         break;
+    }
     case Window::Relation:
         openModal<RelationWindow>(owner);
         break;
