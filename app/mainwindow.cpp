@@ -31,7 +31,13 @@ MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *paren
     auto *escape = new QAction(this);
     escape->setShortcut(Qt::Key_Escape);
     addAction(escape);
-    connect(escape, &QAction::triggered, this, &QWidget::close);
+    // Not while a modal window is open: a compositor may leave the keyboard
+    // with the main window then (weston, as the splash comes up), and Esc
+    // meant for the modal window would end the program.
+    connect(escape, &QAction::triggered, this, [this] {
+        if (!QApplication::activeModalWidget())
+            close();
+    });
 
     // Made after the bar, so it outlives it among the window's children.
     auto *marks = new MenuBarMarks;
@@ -45,11 +51,11 @@ MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *paren
             [this] { ui->menubar->setActiveAction(ui->menubar->actions().value(0)); });
 
     using Window = WindowOpener::Window;
-    connect(ui->关于本程序, &QAction::triggered, this, [this] { m_windows.open(Window::About); });
+    connect(ui->关于本程序, &QAction::triggered, this, [this] { m_windows.open(Window::About, this); });
     connect(ui->退出程序, &QAction::triggered, this, &QWidget::close);
-    connect(ui->微型万年历, &QAction::triggered, this, [this] { m_windows.open(Window::Calendar); });
-    connect(ui->你和他的关系, &QAction::triggered, this, [this] { m_windows.open(Window::Relation); });
-    connect(ui->猜猜你的年龄, &QAction::triggered, this, [this] { m_windows.open(Window::Age); });
+    connect(ui->微型万年历, &QAction::triggered, this, [this] { m_windows.open(Window::Calendar, this); });
+    connect(ui->你和他的关系, &QAction::triggered, this, [this] { m_windows.open(Window::Relation, this); });
+    connect(ui->猜猜你的年龄, &QAction::triggered, this, [this] { m_windows.open(Window::Age, this); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -60,7 +66,7 @@ void MainWindow::created()
 {
     m_musicWaiting = true;
     qApp->installEventFilter(this);
-    m_windows.open(WindowOpener::Window::About);
+    m_windows.open(WindowOpener::Window::About, this);
     startMusic(); // no splash came up: now
 }
 

@@ -9,7 +9,7 @@ class ModalWindows : public WindowOpener
 {
 public:
     explicit ModalWindows(Services &services) : m_services(services) { }
-    void open(Window which) override;
+    void open(Window which, QWidget *owner) override;
 
 private:
     Services &m_services;

@@ -22,7 +22,7 @@ namespace {
 class NoWindows : public WindowOpener
 {
 public:
-    void open(Window) override { }
+    void open(Window, QWidget *) override { }
 };
 
 // How many pixels of a control change between two looks at it.
