@@ -12,6 +12,7 @@ PictureStream::~PictureStream() = default;
 
 bool PictureStream::seek(qint64 pos)
 {
+    m_reachedEnd = false;
     return QIODevice::seek(pos) && m_source->seek(pos);
 }
 
@@ -21,5 +22,8 @@ qint64 PictureStream::readData(char *data, qint64 maxSize)
         setErrorString(QStringLiteral("stopped"));
         return -1;
     }
-    return m_source->read(data, maxSize);
+    const qint64 got = m_source->read(data, maxSize);
+    // A file or buffer gives less than asked only at its end.
+    m_reachedEnd = m_reachedEnd || (got >= 0 && got < maxSize);
+    return got;
 }

@@ -20,6 +20,10 @@ public:
     // Asked before every read; the worker that reads next sets it.
     void setStop(std::function<bool()> stop) { m_stop = std::move(stop); }
 
+    // Whether a read since the last seek came to the end: the decoder has
+    // had every byte.
+    bool reachedEnd() const { return m_reachedEnd; }
+
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_source->size(); }
     bool seek(qint64 pos) override;
@@ -31,4 +35,5 @@ protected:
 private:
     std::unique_ptr<QIODevice> m_source;
     std::function<bool()> m_stop;
+    bool m_reachedEnd = false;
 };

@@ -1,6 +1,11 @@
 #include "game/spritedecoder.h"
 
+#include "game/jpegdecoder.h"
+#include "game/picturecost.h"
 #include "game/picturestream.h"
+#include "game/pngdecoder.h"
+
+#include <malloc.h>
 
 namespace {
 
@@ -9,10 +14,21 @@ namespace {
 constexpr int ShortestDelayMs = 10;
 constexpr int DelayForShortMs = 100;
 
+// Set before any picture is read. The toolkit's decoders refuse to allocate
+// more than the largest frame the bounds let through. And every block of
+// 128 KiB or more goes back to the system when freed: glibc would otherwise
+// raise that threshold to the largest block a decode freed, and keep blocks
+// up to that size in the arena of the pool thread that freed them.
+const bool decodersLimited = [] {
+    QImageReader::setAllocationLimit(picturecost::DecoderLimitMiB);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    return true;
+}();
+
 // Scaled once to the size shown. Smooth scaling works in 32 bits a pixel, so
-// a large picture of 8 bits or fewer a pixel (a palette BMP, a grey PNG)
-// would first be converted whole at four times its size; it is thinned by
-// sampling to twice the size shown instead, which smoothing then averages.
+// a large picture of 8 bits or fewer a pixel (a palette BMP) would first be
+// converted whole at four times its size; it is thinned by sampling to twice
+// the size shown instead, which smoothing then averages.
 QImage fitted(QImage image, QSize shown)
 {
     if (image.size() == shown)
@@ -25,36 +41,76 @@ QImage fitted(QImage image, QSize shown)
 
 } // namespace
 
-SpriteDecoder::SpriteDecoder(std::unique_ptr<PictureStream> stream, QSize shown)
-    : m_stream(std::move(stream)), m_reader(m_stream.get()), m_shown(shown)
+SpriteDecoder::SpriteDecoder(std::unique_ptr<PictureStream> stream, const QByteArray &format, QSize shown,
+                             qint64 memoryBytes)
+    : m_stream(std::move(stream)), m_format(format), m_shown(shown), m_memoryBytes(memoryBytes)
 {
-    // The JPEG decoder scales while it decodes; the others that take a
-    // scaled size (PNG) decode at full size and scale in 32 bits, so they
-    // are left to fitted().
-    if (m_reader.format() == "jpeg")
-        m_reader.setScaledSize(shown);
+    Q_UNUSED(decodersLimited);
+    if (m_format == "gif" || m_format == "bmp") {
+        m_reader = std::make_unique<QImageReader>(m_stream.get(), m_format);
+        m_reader->setAutoDetectImageFormat(false); // what the bytes said, and no other plugin
+    }
 }
 
 SpriteDecoder::~SpriteDecoder()
 {
-    m_reader.setDevice(nullptr); // before the stream it reads goes
+    m_reader.reset(); // before the stream it reads goes
 }
 
 void SpriteDecoder::setStop(std::function<bool()> stop)
 {
+    m_stop = stop;
     m_stream->setStop(std::move(stop));
 }
 
 std::optional<SpriteFrame> SpriteDecoder::next()
 {
-    if (!m_reader.canRead())
+    if (!m_reader)
+        return decodeWhole();
+    if (!m_reader->canRead())
         return std::nullopt;
-    QImage image = m_reader.read();
-    if (image.isNull())
+    QImage image = m_reader->read();
+    if (image.isNull()) {
+        m_fault = m_stream->reachedEnd() ? QStringLiteral("is cut short before its first frame")
+                                         : QStringLiteral("is damaged (%1)").arg(m_reader->errorString());
         return std::nullopt;
-    const int delay = m_reader.nextImageDelay();
+    }
+    const int delay = m_reader->nextImageDelay();
     image = fitted(std::move(image), m_shown);
     // The format the backing store blends fastest.
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return SpriteFrame{image, delay <= ShortestDelayMs ? DelayForShortMs : delay};
+}
+
+// A JPEG or PNG: one frame, shrunk while it decodes.
+std::optional<SpriteFrame> SpriteDecoder::decodeWhole()
+{
+    if (m_done)
+        return std::nullopt;
+    m_done = true;
+    const std::function<bool()> stop = m_stop ? m_stop : [] { return false; };
+    QImage image;
+    QString said;
+    if (m_format == "jpeg") {
+        jpegdecoder::Result jpeg = jpegdecoder::decode(*m_stream, m_shown, stop, m_memoryBytes);
+        if (jpeg.memory) {
+            m_fault = QStringLiteral("is too large to show (its decoder needs more than %1 MiB)")
+                          .arg(m_memoryBytes >> 20);
+            return std::nullopt;
+        }
+        image = std::move(jpeg.image);
+        said = jpeg.fault;
+    } else {
+        pngdecoder::Result png = pngdecoder::decode(*m_stream, m_shown, stop);
+        image = std::move(png.image);
+        said = png.fault;
+    }
+    if (image.isNull()) {
+        m_fault = m_stream->reachedEnd() ? QStringLiteral("is cut short before its first row")
+                                         : QStringLiteral("is damaged (%1)").arg(said);
+        return std::nullopt;
+    }
+    image = fitted(std::move(image), m_shown);
+    image.convertTo(m_format == "jpeg" ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    return SpriteFrame{image, 0};
 }

@@ -10,28 +10,42 @@
 
 class PictureStream;
 
-// Reads a picture's frames one after the other, each scaled to the size the
-// box shows it at, so that only the decoder's own canvas is ever full size.
-// It runs on the picture's worker; it may pass from one pool thread to the
-// next between frames, never be used by two at once.
+// Reads a picture's frames one after the other, each at the size the box
+// shows it at. A JPEG or PNG is shrunk row by row as it decodes; the
+// toolkit's GIF and BMP decoders work at full size within the bounds of
+// picturecost.h and are scaled after. It runs on the picture's worker; it may
+// pass from one pool thread to the next between frames, never be used by two
+// at once.
 class SpriteDecoder
 {
 public:
-    SpriteDecoder(std::unique_ptr<PictureStream> stream, QSize shown);
+    // `format` as picturecost::measure() names it; `memoryBytes` bounds
+    // what libjpeg may keep of a JPEG.
+    SpriteDecoder(std::unique_ptr<PictureStream> stream, const QByteArray &format, QSize shown,
+                  qint64 memoryBytes);
     ~SpriteDecoder();
 
-    // Asked before every read of the file; see PictureStream.
+    // Asked before every read of the file, and by libjpeg and libpng as they
+    // work; see PictureStream.
     void setStop(std::function<bool()> stop);
     // The next frame, or nothing after the last one, where the data ends or
     // the decoder gives up.
     std::optional<SpriteFrame> next();
     // As the toolkit tells it: -1 forever, 0 one pass, n passes after the first.
-    int loopCount() const { return m_reader.loopCount(); }
-    // Why the last next() gave nothing, as the decoder says it.
-    QString errorString() const { return m_reader.errorString(); }
+    int loopCount() const { return m_reader ? m_reader->loopCount() : 0; }
+    // Why the last next() gave nothing, as a line says it: "is cut short …",
+    // "is damaged (…)", "is too large to show (…)".
+    QString fault() const { return m_fault; }
 
 private:
+    std::optional<SpriteFrame> decodeWhole();
+
     std::unique_ptr<PictureStream> m_stream;
-    QImageReader m_reader;
+    std::unique_ptr<QImageReader> m_reader; // GIF and BMP only
+    std::function<bool()> m_stop;
+    QByteArray m_format;
     QSize m_shown;
+    qint64 m_memoryBytes;
+    bool m_done = false;
+    QString m_fault;
 };

@@ -9,8 +9,20 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <malloc.h>
+
 namespace spriteload {
 namespace {
+
+// What libjpeg may keep beside a JPEG's coefficients: its row buffers.
+constexpr qint64 DecoderSlackBytes = qint64(16) << 20;
+
+// A worker's arena keeps what a decode freed, and the pool's threads each
+// have their own: given back when each step ends, it is not kept for the run.
+void giveMemoryBack()
+{
+    malloc_trim(0);
+}
 
 QString tooCostly(qint64 budgetNs)
 {
@@ -36,9 +48,10 @@ QString loadFirst(std::unique_ptr<PictureStream> stream, QSize box, WorkBudget &
     if (budget.spent())
         return tooCostly(BudgetNs);
     if (!picture)
-        return QStringLiteral("is not a picture in any format the program reads");
+        return QStringLiteral("is not a picture the program shows (GIF, JPEG, BMP or PNG)");
     if (picture->canvas.isEmpty())
-        return QStringLiteral("is a %1 picture that tells no size: cut short or damaged")
+        return (stream->reachedEnd() ? QStringLiteral("is a %1 picture cut short before its size")
+                                     : QStringLiteral("is a %1 picture whose header is damaged"))
             .arg(QString::fromLatin1(picture->format).toUpper());
     const QSize shown = picture->canvas.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     switch (picturecost::verdict(*picture, shown)) {
@@ -52,14 +65,16 @@ QString loadFirst(std::unique_ptr<PictureStream> stream, QSize box, WorkBudget &
     if (!stream->seek(0))
         return QStringLiteral("cannot be read: %1").arg(stream->errorString());
 
-    auto decoder = std::make_shared<SpriteDecoder>(std::move(stream), shown);
+    auto decoder = std::make_shared<SpriteDecoder>(std::move(stream), picture->format, shown,
+                                                   picture->decodedBytes + DecoderSlackBytes);
+    decoder->setStop([&budget] { return budget(); });
     // A header can promise a picture that never comes: a file cut before its
     // first frame. Only a frame that decodes counts.
     std::optional<SpriteFrame> first = decoder->next();
     if (budget.spent())
         return tooCostly(BudgetNs);
     if (!first)
-        return QStringLiteral("could not be decoded: %1").arg(decoder->errorString());
+        return decoder->fault();
     loaded.canvas = picture->canvas;
     loaded.first = std::move(*first);
     loaded.loopCount = decoder->loopCount();
@@ -78,13 +93,16 @@ void first(QPromise<LoadedPicture> &promise, const PictureSource &source, QSize 
 {
     LoadedPicture loaded;
     std::unique_ptr<PictureStream> stream = openStream(source, &loaded.fault);
-    if (stream && stream->size() == 0) {
+    // Not by its size: a file under /proc says 0 and has lines to read.
+    char byte = 0;
+    if (stream && stream->peek(&byte, 1) <= 0) {
         loaded.empty = true;
     } else if (stream) {
         WorkBudget budget([&promise] { return promise.isCanceled(); }, BudgetNs);
         stream->setStop([&budget] { return budget(); });
         loaded.fault = loadFirst(std::move(stream), box, budget, loaded);
     }
+    giveMemoryBack();
     promise.addResult(std::move(loaded));
 }
 
@@ -107,6 +125,7 @@ void rest(QPromise<LoadedFrames> &promise, const std::shared_ptr<SpriteDecoder> 
         loaded.frames.clear();
         loaded.fault = tooCostly(BudgetNs);
     }
+    giveMemoryBack();
     promise.addResult(std::move(loaded));
 }
 
