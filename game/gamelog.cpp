@@ -3,7 +3,6 @@
 #include <QString>
 
 Q_LOGGING_CATEGORY(lcGame, "xhd.game")
-Q_LOGGING_CATEGORY(lcDecoder, "xhd.game.decoder", QtWarningMsg)
 
 namespace gamelog {
 

@@ -1,11 +1,12 @@
 #include "base/convert.h"
 #include "base/fonts.h"
-#include "game/picturecost.h"
-#include "game/picturefile.h"
+#include "game/frameclock.h"
 #include "game/spritebox.h"
 #include "game/tests/gamefixture.h"
 #include "media/catalogue.h"
+#include "picture/picturefile.h"
 #include "tests/quality/testpictures.h"
+#include "tests/support/loggate.h"
 #include "tests/support/processmeter.h"
 
 #include <QBuffer>
@@ -140,66 +141,9 @@ bool showsSomething(const GameFixture &game, const QWidget *sprite)
 
 } // namespace
 
-// Holds a picture's worker at the JPEG decoder's first warning, which it
-// gives for a stray byte before a marker, until the gate opens. A decode on
-// the window's thread is not held: the gate notes it instead of hanging.
-// The decoders' lines are off unless asked for; the gate asks.
-class DecodeGate
-{
-public:
-    DecodeGate()
-    {
-        s_reached = s_open = s_onWindowThread = s_timedOut = false;
-        QLoggingCategory::setFilterRules(QStringLiteral("xhd.game.decoder.debug=true"));
-        s_previous = qInstallMessageHandler(&DecodeGate::handle);
-    }
-    ~DecodeGate()
-    {
-        open();
-        qInstallMessageHandler(s_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    bool waitUntilReached()
-    {
-        std::unique_lock lock(s_mutex);
-        return s_changed.wait_for(lock, std::chrono::seconds(20), [] { return s_reached; });
-    }
-    void open()
-    {
-        std::lock_guard lock(s_mutex);
-        s_open = true;
-        s_changed.notify_all();
-    }
-    static bool reachedOnWindowThread() { return s_onWindowThread; }
-    // Whether a held worker gave up waiting: the test waited for it.
-    static bool timedOut() { return s_timedOut; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (qstrcmp(context.category, "xhd.game.decoder") != 0) {
-            s_previous(type, context, message);
-            return;
-        }
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-            s_onWindowThread = true;
-            return;
-        }
-        std::unique_lock lock(s_mutex);
-        s_reached = true;
-        s_changed.notify_all();
-        if (!s_changed.wait_for(lock, std::chrono::seconds(20), [] { return s_open; }))
-            s_timedOut = true;
-    }
-
-    static inline std::mutex s_mutex;
-    static inline std::condition_variable s_changed;
-    static inline bool s_reached = false;
-    static inline bool s_open = false;
-    static inline std::atomic_bool s_onWindowThread = false;
-    static inline std::atomic_bool s_timedOut = false;
-    static inline QtMessageHandler s_previous = nullptr;
-};
+// The decoders' lines: a picture's worker is held at the JPEG decoder's
+// first warning, which it gives for a stray byte before a marker.
+constexpr char DecoderLines[] = "xhd.picture.decoder";
 
 // The file dialog of FakeServices, with something done to the chosen file
 // after the dialog has closed and before the game reads it.
@@ -287,8 +231,6 @@ bool tst_BadPicture::write(const QString &name, const QByteArray &bytes) const
 void tst_BadPicture::initTestCase()
 {
     installFontSubstitutes();
-    // As the program sets it at start-up.
-    QImageReader::setAllocationLimit(picturecost::DecoderLimitMiB);
     QVERIFY(m_scratch.isValid());
     const QByteArray gif = media::bytes(media::Sprite1);
     const auto [frame, frameEnd] = firstFrameData(gif);
@@ -437,7 +379,7 @@ void tst_BadPicture::ownPicture()
     qInfo("%s: %s, %.2f s of a processor, peak +%.1f MiB", QTest::currentDataTag(),
           sprite->hasImage() ? "shows" : "refused", double(cpu) / 1e9, double(peak) / MiB);
     QCOMPARE(sprite->hasImage(), image);
-    QVERIFY2(cpu < spriteload::BudgetNs + CpuAllowanceNs, qPrintable(QStringLiteral("%1 ms").arg(cpu / 1'000'000)));
+    QVERIFY2(cpu < picturejob::BudgetNs + CpuAllowanceNs, qPrintable(QStringLiteral("%1 ms").arg(cpu / 1'000'000)));
     QVERIFY2(peak < boundMiB * MiB + SanitizerAllowance,
              qPrintable(QStringLiteral("peak memory grew by %1 MiB").arg(peak / MiB)));
 
@@ -536,7 +478,7 @@ void tst_BadPicture::loopCounts()
         QCoreApplication::sendPostedEvents();
     }
     QVERIFY(sprite->hasImage());
-    auto *timer = sprite->findChild<QTimer *>();
+    auto *timer = FrameClock::shared().findChild<QTimer *>();
     QVERIFY(timer && timer->isActive());
 
     const int ticks = (passes ? passes : 2000) * frames;
@@ -562,7 +504,7 @@ void tst_BadPicture::windowAnswersWhileAPictureDecodes()
     QTest::mouseClick(game.control<QCheckBox>("选择框1"), Qt::LeftButton);
     QVERIFY(sprite->isVisible());
 
-    DecodeGate gate;
+    LogGate gate(DecoderLines);
     game.services.fileNames << path(QStringLiteral("stray-before-scan.jpg"));
     QTest::mouseClick(game.control<QCheckBox>("zx"), Qt::LeftButton);
     QVERIFY(gate.waitUntilReached());
@@ -583,8 +525,8 @@ void tst_BadPicture::windowAnswersWhileAPictureDecodes()
     gate.open();
     QTRY_VERIFY(sprite->hasImage());
     QTRY_VERIFY(showsSomething(game, sprite));
-    QVERIFY(!DecodeGate::reachedOnWindowThread());
-    QVERIFY(!DecodeGate::timedOut());
+    QVERIFY(!LogGate::reachedOnWindowThread());
+    QVERIFY(!LogGate::timedOut());
 }
 
 void tst_BadPicture::abandonedWhileDecoding_data()
@@ -605,7 +547,7 @@ void tst_BadPicture::abandonedWhileDecoding()
     QVERIFY(QTest::qWaitForWindowExposed(&game->window));
     auto *sprite = game->control<SpriteBox>("图片框1");
     sprite->show();
-    DecodeGate gate;
+    LogGate gate(DecoderLines);
     game->services.fileNames << path(QStringLiteral("stray-before-scan.jpg"));
     game->area->ownPicture();
     QVERIFY(gate.waitUntilReached());
@@ -619,7 +561,7 @@ void tst_BadPicture::abandonedWhileDecoding()
     }
     gate.open();
     QThreadPool::globalInstance()->waitForDone();
-    QVERIFY(!DecodeGate::timedOut());
+    QVERIFY(!LogGate::timedOut());
     if (windowCloses)
         return;
     QCoreApplication::processEvents();

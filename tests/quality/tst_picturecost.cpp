@@ -1,4 +1,4 @@
-#include "game/picturecost.h"
+#include "picture/picturecost.h"
 #include "tests/quality/testpictures.h"
 
 #include <QBuffer>

@@ -1,11 +1,14 @@
-#include "game/spritedecoder.h"
+#include "picture/picturedecoder.h"
 
-#include "game/jpegdecoder.h"
-#include "game/picturecost.h"
-#include "game/picturestream.h"
-#include "game/pngdecoder.h"
+#include "picture/jpegdecoder.h"
+#include "picture/picturecost.h"
+#include "picture/picturestream.h"
+#include "picture/picturelog.h"
+#include "picture/pngdecoder.h"
 
 #include <malloc.h>
+
+Q_LOGGING_CATEGORY(lcDecoder, "xhd.picture.decoder", QtWarningMsg)
 
 namespace {
 
@@ -41,29 +44,19 @@ QImage fitted(QImage image, QSize shown)
 
 } // namespace
 
-SpriteDecoder::SpriteDecoder(std::unique_ptr<PictureStream> stream, const QByteArray &format, QSize shown,
-                             qint64 memoryBytes)
-    : m_stream(std::move(stream)), m_format(format), m_shown(shown), m_memoryBytes(memoryBytes)
+PictureDecoder::PictureDecoder(PictureStream &stream, const QByteArray &format, QSize shown, qint64 memoryBytes)
+    : m_stream(stream), m_format(format), m_shown(shown), m_memoryBytes(memoryBytes)
 {
     Q_UNUSED(decodersLimited);
     if (m_format == "gif" || m_format == "bmp") {
-        m_reader = std::make_unique<QImageReader>(m_stream.get(), m_format);
+        m_reader = std::make_unique<QImageReader>(&m_stream, m_format);
         m_reader->setAutoDetectImageFormat(false); // what the bytes said, and no other plugin
     }
 }
 
-SpriteDecoder::~SpriteDecoder()
-{
-    m_reader.reset(); // before the stream it reads goes
-}
+PictureDecoder::~PictureDecoder() = default;
 
-void SpriteDecoder::setStop(std::function<bool()> stop)
-{
-    m_stop = stop;
-    m_stream->setStop(std::move(stop));
-}
-
-std::optional<SpriteFrame> SpriteDecoder::next()
+std::optional<PictureFrame> PictureDecoder::next()
 {
     if (!m_reader)
         return decodeWhole();
@@ -71,7 +64,7 @@ std::optional<SpriteFrame> SpriteDecoder::next()
         return std::nullopt;
     QImage image = m_reader->read();
     if (image.isNull()) {
-        m_fault = m_stream->reachedEnd() ? QStringLiteral("is cut short before its first frame")
+        m_fault = m_stream.reachedEnd() ? QStringLiteral("is cut short before its first frame")
                                          : QStringLiteral("is damaged (%1)").arg(m_reader->errorString());
         return std::nullopt;
     }
@@ -79,20 +72,19 @@ std::optional<SpriteFrame> SpriteDecoder::next()
     image = fitted(std::move(image), m_shown);
     // The format the backing store blends fastest.
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return SpriteFrame{image, delay <= ShortestDelayMs ? DelayForShortMs : delay};
+    return PictureFrame{image, delay <= ShortestDelayMs ? DelayForShortMs : delay};
 }
 
 // A JPEG or PNG: one frame, shrunk while it decodes.
-std::optional<SpriteFrame> SpriteDecoder::decodeWhole()
+std::optional<PictureFrame> PictureDecoder::decodeWhole()
 {
     if (m_done)
         return std::nullopt;
     m_done = true;
-    const std::function<bool()> stop = m_stop ? m_stop : [] { return false; };
     QImage image;
     QString said;
     if (m_format == "jpeg") {
-        jpegdecoder::Result jpeg = jpegdecoder::decode(*m_stream, m_shown, stop, m_memoryBytes);
+        jpegdecoder::Result jpeg = jpegdecoder::decode(m_stream, m_shown, m_memoryBytes);
         if (jpeg.memory) {
             m_fault = QStringLiteral("is too large to show (its decoder needs more than %1 MiB)")
                           .arg(m_memoryBytes >> 20);
@@ -101,16 +93,16 @@ std::optional<SpriteFrame> SpriteDecoder::decodeWhole()
         image = std::move(jpeg.image);
         said = jpeg.fault;
     } else {
-        pngdecoder::Result png = pngdecoder::decode(*m_stream, m_shown, stop);
+        pngdecoder::Result png = pngdecoder::decode(m_stream, m_shown);
         image = std::move(png.image);
         said = png.fault;
     }
     if (image.isNull()) {
-        m_fault = m_stream->reachedEnd() ? QStringLiteral("is cut short before its first row")
+        m_fault = m_stream.reachedEnd() ? QStringLiteral("is cut short before its first row")
                                          : QStringLiteral("is damaged (%1)").arg(said);
         return std::nullopt;
     }
     image = fitted(std::move(image), m_shown);
     image.convertTo(m_format == "jpeg" ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    return SpriteFrame{image, 0};
+    return PictureFrame{image, 0};
 }

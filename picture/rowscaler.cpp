@@ -1,4 +1,4 @@
-#include "game/rowscaler.h"
+#include "picture/rowscaler.h"
 
 #include <algorithm>
 

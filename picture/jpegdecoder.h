@@ -4,9 +4,7 @@
 #include <QSize>
 #include <QString>
 
-#include <functional>
-
-class QIODevice;
+class PictureStream;
 
 // Decodes a JPEG straight through libjpeg, so that its bounds hold inside
 // the decoder: asked whether to stop after every row of blocks it works
@@ -21,9 +19,9 @@ struct Result
     bool memory = false; // the fault is the memory bound
 };
 
-// The picture on `device`, from its start, shrunk on the way to `shown`
-// or its own size where that is smaller. `stop` is asked often; the decode
-// ends with a fault once it says so.
-Result decode(QIODevice &device, QSize shown, const std::function<bool()> &stop, qint64 memoryBytes);
+// The picture on `stream`, from its start, shrunk on the way to `shown`
+// or its own size where that is smaller; the decode ends with a fault once
+// the stream says to stop.
+Result decode(PictureStream &stream, QSize shown, qint64 memoryBytes);
 
 } // namespace jpegdecoder

@@ -1,9 +1,9 @@
-#include "game/jpegdecoder.h"
+#include "picture/jpegdecoder.h"
 
-#include "game/gamelog.h"
-#include "game/rowscaler.h"
+#include "picture/picturelog.h"
+#include "picture/rowscaler.h"
 
-#include <QIODevice>
+#include "picture/picturestream.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -25,8 +25,7 @@ struct Decoder
     jpeg_source_mgr source = {};
     jpeg_progress_mgr progress = {};
     std::jmp_buf failed;
-    QIODevice *device = nullptr;
-    const std::function<bool()> *stop = nullptr;
+    PictureStream *stream = nullptr;
     bool stopped = false;
     JOCTET buffer[ReadBytes];
 };
@@ -53,7 +52,7 @@ void say(j_common_ptr info, int level)
 void askStop(j_common_ptr info)
 {
     Decoder &decoder = of(info);
-    if ((*decoder.stop)()) {
+    if (decoder.stream->stopped()) {
         decoder.stopped = true;
         fail(info);
     }
@@ -65,8 +64,8 @@ void endSource(j_decompress_ptr) {}
 boolean fill(j_decompress_ptr info)
 {
     Decoder &decoder = of(reinterpret_cast<j_common_ptr>(info));
-    const qint64 got = decoder.device->read(reinterpret_cast<char *>(decoder.buffer), ReadBytes);
-    if (got < 0 && (*decoder.stop)()) {
+    const qint64 got = decoder.stream->read(reinterpret_cast<char *>(decoder.buffer), ReadBytes);
+    if (got < 0 && decoder.stream->stopped()) {
         decoder.stopped = true;
         fail(reinterpret_cast<j_common_ptr>(info));
     }
@@ -84,7 +83,7 @@ boolean fill(j_decompress_ptr info)
 }
 
 // Markers the decoder does not read (comments, EXIF, profiles) are passed
-// over on the device, never read into memory.
+// over on the stream, never read into memory.
 void skip(j_decompress_ptr info, long count)
 {
     if (count <= 0)
@@ -97,8 +96,8 @@ void skip(j_decompress_ptr info, long count)
     }
     const qint64 beyond = count - qint64(source.bytes_in_buffer);
     source.bytes_in_buffer = 0;
-    QIODevice &device = *of(reinterpret_cast<j_common_ptr>(info)).device;
-    device.seek(device.pos() + beyond); // past the end, the next fill finds nothing
+    PictureStream &stream = *of(reinterpret_cast<j_common_ptr>(info)).stream;
+    stream.seek(stream.pos() + beyond); // past the end, the next fill finds nothing
 }
 
 // libjpeg's smallest scale of n/8 that still gives at least `target`.
@@ -195,11 +194,10 @@ bool run(Decoder &decoder, QSize shown, qint64 memoryBytes, RowScaler **scaler, 
 
 } // namespace
 
-Result decode(QIODevice &device, QSize shown, const std::function<bool()> &stop, qint64 memoryBytes)
+Result decode(PictureStream &stream, QSize shown, qint64 memoryBytes)
 {
     auto decoder = std::make_unique<Decoder>();
-    decoder->device = &device;
-    decoder->stop = &stop;
+    decoder->stream = &stream;
     jpeg_decompress_struct &info = decoder->info;
     info.err = jpeg_std_error(&decoder->error);
     decoder->error.error_exit = fail;

@@ -1,6 +1,6 @@
-#include "game/picturecost.h"
+#include "picture/picturecost.h"
 
-#include "game/bytewindow.h"
+#include "picture/bytewindow.h"
 
 #include <QImageReader>
 

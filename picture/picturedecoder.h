@@ -1,10 +1,9 @@
 #pragma once
 
-#include "game/spriteframe.h"
+#include "picture/picturejob.h"
 
 #include <QImageReader>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,36 +12,29 @@ class PictureStream;
 // Reads a picture's frames one after the other, each at the size the box
 // shows it at. A JPEG or PNG is shrunk row by row as it decodes; the
 // toolkit's GIF and BMP decoders work at full size within the bounds of
-// picturecost.h and are scaled after. It runs on the picture's worker; it may
-// pass from one pool thread to the next between frames, never be used by two
-// at once.
-class SpriteDecoder
+// picturecost.h and are scaled after.
+class PictureDecoder
 {
 public:
     // `format` as picturecost::measure() names it; `memoryBytes` bounds
     // what libjpeg may keep of a JPEG.
-    SpriteDecoder(std::unique_ptr<PictureStream> stream, const QByteArray &format, QSize shown,
-                  qint64 memoryBytes);
-    ~SpriteDecoder();
+    PictureDecoder(PictureStream &stream, const QByteArray &format, QSize shown, qint64 memoryBytes);
+    ~PictureDecoder();
 
-    // Asked before every read of the file, and by libjpeg and libpng as they
-    // work; see PictureStream.
-    void setStop(std::function<bool()> stop);
     // The next frame, or nothing after the last one, where the data ends or
     // the decoder gives up.
-    std::optional<SpriteFrame> next();
+    std::optional<PictureFrame> next();
     // As the toolkit tells it: -1 forever, 0 one pass, n passes after the first.
     int loopCount() const { return m_reader ? m_reader->loopCount() : 0; }
-    // Why the last next() gave nothing, as a line says it: "is cut short …",
+    // Why the first next() gave nothing, as a line says it: "is cut short …",
     // "is damaged (…)", "is too large to show (…)".
     QString fault() const { return m_fault; }
 
 private:
-    std::optional<SpriteFrame> decodeWhole();
+    std::optional<PictureFrame> decodeWhole();
 
-    std::unique_ptr<PictureStream> m_stream;
+    PictureStream &m_stream;
     std::unique_ptr<QImageReader> m_reader; // GIF and BMP only
-    std::function<bool()> m_stop;
     QByteArray m_format;
     QSize m_shown;
     qint64 m_memoryBytes;

@@ -1,9 +1,9 @@
-#include "game/pngdecoder.h"
+#include "picture/pngdecoder.h"
 
-#include "game/gamelog.h"
-#include "game/rowscaler.h"
+#include "picture/picturelog.h"
+#include "picture/rowscaler.h"
 
-#include <QIODevice>
+#include "picture/picturestream.h"
 
 #include <cstdlib>
 
@@ -14,8 +14,7 @@ namespace {
 
 struct Decoder
 {
-    QIODevice *device = nullptr;
-    const std::function<bool()> *stop = nullptr;
+    PictureStream *stream = nullptr;
     bool stopped = false;
     char fault[128] = {};
 };
@@ -39,8 +38,8 @@ void warn(png_structp, png_const_charp text)
 void read(png_structp png, png_bytep data, size_t length)
 {
     Decoder &decoder = of(png);
-    const qint64 got = decoder.device->read(reinterpret_cast<char *>(data), qint64(length));
-    if (got < 0 && (*decoder.stop)()) {
+    const qint64 got = decoder.stream->read(reinterpret_cast<char *>(data), qint64(length));
+    if (got < 0 && decoder.stream->stopped()) {
         decoder.stopped = true;
         png_error(png, "stopped");
     }
@@ -51,7 +50,7 @@ void read(png_structp png, png_bytep data, size_t length)
 void askStop(png_structp png, png_uint_32, int)
 {
     Decoder &decoder = of(png);
-    if ((*decoder.stop)()) {
+    if (decoder.stream->stopped()) {
         decoder.stopped = true;
         png_error(png, "stopped");
     }
@@ -110,11 +109,10 @@ bool run(png_structp png, png_infop info, QSize shown, RowScaler **scaler, png_b
 
 } // namespace
 
-Result decode(QIODevice &device, QSize shown, const std::function<bool()> &stop)
+Result decode(PictureStream &stream, QSize shown)
 {
     Decoder decoder;
-    decoder.device = &device;
-    decoder.stop = &stop;
+    decoder.stream = &stream;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder, fail, warn);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     Result result;

@@ -4,9 +4,7 @@
 #include <QSize>
 #include <QString>
 
-#include <functional>
-
-class QIODevice;
+class PictureStream;
 
 // Decodes a PNG straight through libpng, row by row, shrinking each row as it
 // comes: only the size shown is kept, interlaced or not. Asked whether to
@@ -20,8 +18,8 @@ struct Result
     QString fault; // as libpng says it
 };
 
-// The picture on `device`, from its start, shrunk to `shown` or its own
+// The picture on `stream`, from its start, shrunk to `shown` or its own
 // size where that is smaller.
-Result decode(QIODevice &device, QSize shown, const std::function<bool()> &stop);
+Result decode(PictureStream &stream, QSize shown);
 
 } // namespace pngdecoder

@@ -1,4 +1,4 @@
-#include "game/bytewindow.h"
+#include "picture/bytewindow.h"
 
 #include <QIODevice>
 
