@@ -9,9 +9,13 @@
 #include <QFile>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace picturejob {
 namespace {
+
+constexpr int WorkerNice = 10;
 
 // What libjpeg may keep beside a JPEG's coefficients: its row buffers.
 constexpr qint64 DecoderSlackBytes = qint64(16) << 20;
@@ -86,6 +90,9 @@ QString load(QPromise<PictureFrame> &promise, const PictureSource &source, QSize
 
 void run(QPromise<PictureFrame> &promise, const PictureSource &source, QSize box)
 {
+    // The window's thread goes first: a decode waits while it has work. The
+    // pool's threads run nothing but these jobs, so they stay at this.
+    setpriority(PRIO_PROCESS, id_t(gettid()), WorkerNice);
     const QString fault = load(promise, source, box);
     // The pool thread's arena keeps what the decode freed; it goes back now,
     // not at the end of the run.

@@ -58,7 +58,7 @@ PICTURES = [
     Picture("large.png", SHOWS, colours=2),
     Picture("xpm-inside.jpg", REFUSED, "is not a picture the program shows (GIF, JPEG, BMP or PNG)"),
     Picture("zeros.jpg", REFUSED, "is not a picture the program shows (GIF, JPEG, BMP or PNG)"),
-    Picture("text-chunks.png", SHOWS, colours=2),
+    Picture("text-chunks.png", SHOWS),  # one blue band
     Picture("separate-scans.jpg", REFUSED, "is too large to show (8192 x 8192 pixels, 1 frame)"),
 ]
 # Made to hurt: each is also chosen in a program of its own and Esc pressed at once.
