@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     const int runs = args.size() == 3 && args.at(1) == QLatin1String("--runs") ? std::max(1, args.at(2).toInt()) : 5;
 
     QTemporaryDir folder;
-    const QImage pngPhoto = QImage::fromData(testpictures::photo({1000, 750}, false, false));
+    const QImage pngPhoto = QImage::fromData(testpictures::photo({1400, 1050}, false, false));
     const std::pair<const char *, QByteArray> pictures[] = {
         {"12-MP JPEG photo (4000 x 3000, baseline, 4:2:0)", testpictures::photo({4000, 3000}, false, true)},
         {"12-MP JPEG photo (4000 x 3000, progressive, 4:4:4)", testpictures::photo({4000, 3000}, true, false)},

@@ -5,6 +5,7 @@
 #include "picture/picturestream.h"
 #include "picture/picturelog.h"
 #include "picture/pngdecoder.h"
+#include "picture/rowscaler.h"
 
 #include <malloc.h>
 
@@ -28,18 +29,22 @@ const bool decodersLimited = [] {
     return true;
 }();
 
-// Scaled once to the size shown. Smooth scaling works in 32 bits a pixel, so
-// a large picture of 8 bits or fewer a pixel (a palette BMP) would first be
-// converted whole at four times its size; it is thinned by sampling to twice
-// the size shown instead, which smoothing then averages.
-QImage fitted(QImage image, QSize shown)
+// Scaled once to the size shown. Shrunk a row at a time, as JPEG and PNG
+// are while they decode, so a large picture of 8 bits a pixel (a palette
+// BMP) is never converted whole to 32 bits; a small one is smoothed up.
+QImage fitted(const QImage &image, QSize shown)
 {
     if (image.size() == shown)
         return image;
-    const QSize thinned = shown * 2;
-    if (image.depth() < 32 && (image.width() > thinned.width() || image.height() > thinned.height()))
-        image = image.scaled(thinned, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.width() < shown.width() || image.height() < shown.height())
+        return image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    RowScaler scaler(image.size(), shown);
+    const bool asIs = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
+    for (int y = 0; y < image.height(); ++y) {
+        const QImage row = asIs ? QImage() : image.copy(0, y, image.width(), 1).convertToFormat(QImage::Format_ARGB32);
+        scaler.add(y, asIs ? image.constScanLine(y) : row.constScanLine(0), image.width());
+    }
+    return scaler.image();
 }
 
 } // namespace
@@ -69,7 +74,7 @@ std::optional<PictureFrame> PictureDecoder::next()
         return std::nullopt;
     }
     const int delay = m_reader->nextImageDelay();
-    image = fitted(std::move(image), m_shown);
+    image = fitted(image, m_shown);
     // The format the backing store blends fastest.
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return PictureFrame{image, delay <= ShortestDelayMs ? DelayForShortMs : delay};
@@ -102,7 +107,7 @@ std::optional<PictureFrame> PictureDecoder::decodeWhole()
                                          : QStringLiteral("is damaged (%1)").arg(said);
         return std::nullopt;
     }
-    image = fitted(std::move(image), m_shown);
+    image = fitted(image, m_shown);
     image.convertTo(m_format == "jpeg" ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     return PictureFrame{image, 0};
 }
