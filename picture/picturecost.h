@@ -9,10 +9,11 @@
 class QIODevice;
 
 // What a picture would cost to show, read from its headers before anything is
-// decoded. Most decoders work at full size, frame after frame, whatever size
-// the box shows them at, and a progressive JPEG passes over the whole picture
-// once per scan, so a small file can still ask for hundreds of MiB or many
-// seconds of work; such a picture is not shown at all.
+// decoded. The GIF and BMP decoders work at full size, frame after frame,
+// whatever size the box shows them at; a JPEG that is not decoded in one pass
+// keeps every coefficient, and passes over the whole picture once per scan.
+// So a small file can still ask for hundreds of MiB or many seconds of work;
+// such a picture is not shown at all.
 namespace picturecost {
 
 struct Measure
