@@ -504,15 +504,15 @@ class Bench:
             if parts[0] != "picture":
                 continue
             name, n = parts[1], parts[2]
-            cpu, wall, peak, rcpu, rwall, rpeak = (float(v) for v in parts[3:9])
+            cpu, wall, peak, rcpu, rwall, rpeak, bound = (float(v) for v in parts[3:10])
             self.rows.append((f"Pictures: {name} into a sprite, beside a plain QImageReader decode "
                               f"(CPU ms, median)", f"{cpu:.0f}", f"{rcpu:.0f}", f"{cpu / max(rcpu, 1):.2f}x",
                               "", "", n))
             self.rows.append((f"Pictures: the same, time until every frame is in (ms, median)", f"{wall:.0f}",
                               f"{rwall:.0f}", f"{wall / max(rwall, 1):.2f}x", "", "", n))
             self.rows.append((f"Pictures: the same, peak RSS above the RSS before the load (MiB, median)",
-                              f"+{peak:.1f}", f"+{rpeak:.1f}", f"{peak - rpeak:+.1f} MiB", "≤ 64 MiB",
-                              "yes" if peak <= 64 else "NO", n))
+                              f"+{peak:.1f}", f"+{rpeak:.1f}", f"{peak - rpeak:+.1f} MiB", f"≤ {bound:.0f} MiB",
+                              "yes" if peak <= bound else "NO", n))
         self.notes.append("Pictures: each load in a process of its own on the offscreen platform, the sprite's box "
                           "80 x 80; the plain decode reads every frame at full size with QImageReader, as Qt's "
                           "own label or QMovie would; peak RSS is VmHWM after a reset through clear_refs.")

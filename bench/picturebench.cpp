@@ -2,7 +2,7 @@
 // QImageReader decode of the same file: processor time, time until shown and
 // peak memory, each run in a process of its own. Prints one tab-separated
 // line a picture:
-//   picture NAME RUNS OURS_CPU_MS OURS_WALL_MS OURS_PEAK_MIB READER_CPU_MS READER_WALL_MS READER_PEAK_MIB
+//   picture NAME RUNS OURS_CPU_MS OURS_WALL_MS OURS_PEAK_MIB READER_CPU_MS READER_WALL_MS READER_PEAK_MIB BOUND_MIB
 //   xhd_picturebench [--runs N]
 #include "game/spritebox.h"
 #include "tests/quality/testpictures.h"
@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -95,14 +96,18 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     const QImage pngPhoto = QImage::fromData(testpictures::photo({1400, 1050}, false, false));
-    const std::pair<const char *, QByteArray> pictures[] = {
-        {"12-MP JPEG photo (4000 x 3000, baseline, 4:2:0)", testpictures::photo({4000, 3000}, false, true)},
-        {"12-MP JPEG photo (4000 x 3000, progressive, 4:4:4)", testpictures::photo({4000, 3000}, true, false)},
-        {"PNG photo", testpictures::encoded(pngPhoto, "png")},
-        {"GIF of 100 frames (400 x 300)", testpictures::fullFrames({400, 300}, 100, 4)},
+    // What a load may add: 64 MiB, or for a progressive photo the 16 bits a
+    // sample libjpeg keeps of it (4000 x 3000 x 3 x 2 bytes) and 16 MiB more.
+    constexpr double Bound = 64, ProgressiveBound = 4000.0 * 3000 * 3 * 2 / 1048576 + 16;
+    const std::tuple<const char *, QByteArray, double> pictures[] = {
+        {"12-MP JPEG photo (4000 x 3000, baseline, 4:2:0)", testpictures::photo({4000, 3000}, false, true), Bound},
+        {"12-MP JPEG photo (4000 x 3000, progressive, 4:4:4)", testpictures::photo({4000, 3000}, true, false),
+         ProgressiveBound},
+        {"PNG photo", testpictures::encoded(pngPhoto, "png"), Bound},
+        {"GIF of 100 frames (400 x 300)", testpictures::fullFrames({400, 300}, 100, 4), Bound},
     };
     int failed = 0;
-    for (const auto &[name, bytes] : pictures) {
+    for (const auto &[name, bytes, bound] : pictures) {
         const QString path = folder.filePath(QStringLiteral("picture"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -122,9 +127,9 @@ int main(int argc, char **argv)
         }
         if (done == 0)
             ++failed;
-        std::printf("picture\t%s (%.1f MB)\t%d\t%.0f\t%.0f\t%.1f\t%.0f\t%.0f\t%.1f\n", name, bytes.size() / 1e6, done,
-                    median(ours[0]), median(ours[1]), median(ours[2]), median(reader[0]), median(reader[1]),
-                    median(reader[2]));
+        std::printf("picture\t%s (%.1f MB)\t%d\t%.0f\t%.0f\t%.1f\t%.0f\t%.0f\t%.1f\t%.0f\n", name, bytes.size() / 1e6,
+                    done, median(ours[0]), median(ours[1]), median(ours[2]), median(reader[0]), median(reader[1]),
+                    median(reader[2]), bound);
         std::fflush(stdout);
     }
     return failed ? 1 : 0;
