@@ -105,8 +105,9 @@ QByteArray noisyJpeg()
 }
 
 // The address sanitizer keeps freed memory aside, up to 256 MiB, to catch
-// late uses, so under it a row may look that much dearer than it is.
-#if defined(__SANITIZE_ADDRESS__)
+// late uses, and the thread sanitizer keeps a shadow of four times what a
+// row touches, so under them a row may look that much dearer than it is.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr qint64 SanitizerAllowance = 256 * MiB;
 #else
 constexpr qint64 SanitizerAllowance = 0;

@@ -12,8 +12,9 @@ namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 SanitizerAllowance = 256 * MiB; // freed memory held aside to catch late uses
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Freed memory held aside to catch late uses, or the thread sanitizer's shadow.
+constexpr qint64 SanitizerAllowance = 256 * MiB;
 #else
 constexpr qint64 SanitizerAllowance = 0;
 #endif
