@@ -1,6 +1,7 @@
 #include "app/desktopservices.h"
 #include "app/displaycheck.h"
 #include "app/enterkey.h"
+#include "app/focusmarks.h"
 #include "app/mainwindow.h"
 #include "app/modalkeeper.h"
 #include "app/modalwindows.h"
@@ -56,10 +57,11 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutes();
     app.installEventFilter(new EnterKey(&app));
+    focusmarks::install(&app);
     app.installEventFilter(new ModalKeeper(&app));
 
     DesktopServices services;
-    ModalWindows windows;
+    ModalWindows windows(services);
     MainWindow window(services, windows);
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
     window.setGeometry(MainWindow::normalFrame);

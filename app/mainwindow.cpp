@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "app/menubarmarks.h"
 #include "app/windowopener.h"
 #include "base/maximisableframe.h"
 #include "base/services.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QMenuBar>
 #include <QWindow>
 
 MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *parent)
@@ -30,6 +32,17 @@ MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *paren
     escape->setShortcut(Qt::Key_Escape);
     addAction(escape);
     connect(escape, &QAction::triggered, this, &QWidget::close);
+
+    // Made after the bar, so it outlives it among the window's children.
+    auto *marks = new MenuBarMarks;
+    marks->setParent(this);
+    ui->menubar->setStyle(marks);
+    // F10 opens the menu bar, as on GNOME and KDE.
+    auto *menuKey = new QAction(this);
+    menuKey->setShortcut(Qt::Key_F10);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this,
+            [this] { ui->menubar->setActiveAction(ui->menubar->actions().value(0)); });
 
     using Window = WindowOpener::Window;
     connect(ui->关于本程序, &QAction::triggered, this, [this] { m_windows.open(Window::About); });

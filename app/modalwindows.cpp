@@ -19,9 +19,11 @@ void openModal()
 void ModalWindows::open(Window which)
 {
     switch (which) {
-    case Window::About:
-        openModal<AboutWindow>();
+    case Window::About: {
+        AboutWindow window(m_services);
+        window.exec();
         break;
+    }
     case Window::Relation:
         openModal<RelationWindow>();
         break;
