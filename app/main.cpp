@@ -9,11 +9,9 @@
 #include "app/toolkitsettings.h"
 #include "base/fonts.h"
 #include "base/x11window.h"
-#include "game/picturecost.h"
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
@@ -61,9 +59,6 @@ int main(int argc, char *argv[])
     app.installEventFilter(new EnterKey(&app));
     focusmarks::install(&app);
     app.installEventFilter(new ModalKeeper(&app));
-    // One limit for every decoder of the program: what a full-size frame
-    // within the game's bounds may take.
-    QImageReader::setAllocationLimit(picturecost::DecoderLimitMiB);
 
     DesktopServices services;
     ModalWindows windows(services);

@@ -167,7 +167,7 @@ void tst_SelectionPanel::ownPicture_data()
     QTest::newRow("animated GIF") << "sprite.gif" << true << QColor(Qt::red) << "";
     QTest::newRow("still BMP") << "still.bmp" << true << QColor(Qt::green) << "";
     QTest::newRow("cancelled dialog") << "" << false << Pink << "";
-    QTest::newRow("not an image") << "notes.jpg" << false << Pink << "is not a picture in any format the program reads";
+    QTest::newRow("not an image") << "notes.jpg" << false << Pink << "is not a picture the program shows (GIF, JPEG, BMP or PNG)";
     QTest::newRow("missing file") << "gone.gif" << false << Pink << "cannot be read";
 }
 
@@ -184,7 +184,7 @@ void tst_SelectionPanel::ownPicture()
     QVERIFY(QTest::qWaitForWindowExposed(&game.window));
     game.services.fileNames << (file.isEmpty() ? QString() : QDir(m_scratch.path()).filePath(file));
     if (!warning.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
     QTest::mouseClick(game.control<QCheckBox>("zx"), Qt::LeftButton);
     QCOMPARE(game.services.fileFilters,
              QStringList{QStringLiteral("JPG文件(*.jpg);;GIF文件(*.gif);;BMP文件(*.bmp)")});
