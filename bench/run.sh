@@ -32,7 +32,7 @@ if ((${#missing[@]})); then
 fi
 
 [[ -f "$build/CMakeCache.txt" ]] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --parallel 2 --target xihadou xhd_baseline xhd_mapwatch xhd_soundbench xhd_picturebench
+cmake --build "$build" --parallel 2 --target xihadou xhd_baseline xhd_floor xhd_mapwatch xhd_soundbench xhd_picturebench
 
 # A bind mount inside a private mount namespace switches the soundfont the
 # program finds for that one process; it needs root.
