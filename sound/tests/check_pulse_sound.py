@@ -4,11 +4,11 @@ lasts and no longer than its ring-out, the player closes the output
 afterwards, and the tune is rendered once: the soundfont loaded once, and
 the second play the very samples of the first.
 
-With "full-disk" the player's home and temporary folder are a tmpfs far too
+With "full-disk" the player's home and temporary folder are a tmpfs too
 small for the rendered tune, so the unnamed file it renders into fills up
-after a fraction of a second: the tune must still play in full, from memory,
-and since that memory is not kept, the second play renders it again.
-That needs a mount namespace; without one the check is skipped.
+after about a second: each play ends there, with a line that says so, and
+since nothing of it can be kept, the second play renders it again. That
+needs a mount namespace; without one the check is skipped.
 
 Usage: check_pulse_sound.py TUNEPLAYER_PROBE SOUND_MODULE [full-disk]
 """
@@ -29,7 +29,7 @@ SOUNDFONTS = ["/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/Tim
               "/usr/share/sounds/sf2/FluidR3_GM.sf2"]
 RING_OUT_SECONDS = 6.0
 LOUD = 100  # of 32767: above any dither or rounding
-FULL_DISK = "size=64k"
+FULL_DISK = "size=192k"  # 49,152 frames: 1.1 s of the 2 s tune
 START_MISSED = RATE // 2  # a third of a second of the rendered tune
 
 
@@ -91,35 +91,43 @@ def main():
                 recorder = subprocess.Popen(["parec", "-d", "xhd_null.monitor", "--format=s16le",
                                              "--channels=2", f"--rate={RATE}", "--raw", "--latency-msec=50"],
                                             stdout=out, env=env)
-            time.sleep(0.5)
-            played = subprocess.run([*prefix, probe, module, ",".join(fonts), "pulseaudio", "twice", tune],
-                                    env=env, capture_output=True, text=True, timeout=60)
+            wait_until(lambda: os.path.getsize(raw) > 0, "the recording to start")
+            player = subprocess.Popen([*prefix, probe, module, ",".join(fonts), "pulseaudio"], env=env,
+                                      stdin=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            for play in (1, 2):
+                player.stdin.write(f"1 {tune}\n")
+                player.stdin.flush()
+                wait_until(lambda: plays_over(heard(raw)) == play, f"play {play} to be heard")
+            wait_until(lambda: not server.has_stream(), "the output to close after the tune", 10)
+            player.stdin.close()
+            said = player.stderr.read()
+            if player.wait(10) != 0:
+                fail(f"the player ended with status {player.returncode}:\n{said}")
             recorder.terminate()
             recorder.wait()
-            if played.returncode != 3:
-                fail(f"the player found no sound (status {played.returncode}):\n{played.stderr}")
-            if full_disk and "kept in memory" not in played.stderr:
-                fail(f"the disk did not fill up, or the player did not say so:\n{played.stderr}")
-            samples = array.array("h")
-            with open(raw, "rb") as f:
-                data = f.read()
-            samples.frombytes(data[:len(data) - len(data) % 4])
+            samples = heard(raw)
         finally:
             server.stop()
-    renders = played.stderr.count("xhd.sound: rendering a tune")
-    loads = played.stderr.count("xhd.sound: loading")
+    renders = said.count("xhd.sound: rendering a tune")
+    loads = said.count("xhd.sound: loading")
     print(f"rendered {renders} times, the soundfont loaded {loads} times")
     expected = 2 if full_disk else 1
     if renders != expected or loads != expected:
-        fail(f"expected the tune rendered and the soundfont loaded {expected} times:\n{played.stderr}")
+        fail(f"expected the tune rendered and the soundfont loaded {expected} times:\n{said}")
+    warnings = [line for line in said.splitlines() if "rendering a tune" not in line and "loading" not in line]
+    if warnings != (["xhd.sound: no room left for the rendered tune (No space left on device); it ends early"] * 2
+                    if full_disk else []):
+        fail(f"the player said:\n{said}")
     plays = stretches(samples)
     if len(plays) != 2:
         fail(f"{len(plays)} stretches of sound heard, not two: {[f'{len(p) / RATE:.2f} s' for p in plays]}")
-    for heard in plays:
-        seconds = len(heard) / RATE
-        peak = max(max(abs(left), abs(right)) for left, right in heard)
+    for heard_play in plays:
+        seconds = len(heard_play) / RATE
+        peak = max(max(abs(left), abs(right)) for left, right in heard_play)
         print(f"heard {seconds:.2f} s of sound (the tune lasts {tune_seconds:.2f} s), peak {peak} of 32767")
-        if not tune_seconds - 0.5 <= seconds <= tune_seconds + RING_OUT_SECONDS:
+        shortest, longest = ((0.5, tune_seconds - 0.5) if full_disk
+                             else (tune_seconds - 0.5, tune_seconds + RING_OUT_SECONDS))
+        if not shortest <= seconds <= longest:
             fail(f"{seconds:.2f} s of sound, for a tune of {tune_seconds:.2f} s")
         if peak >= 32767:
             fail("the sound clips")
@@ -133,6 +141,22 @@ def main():
     print(f"the last {same / RATE:.2f} s of both plays are the same samples")
     print("PASS")
     return 0
+
+
+def wait_until(condition, what, seconds=30):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            fail(f"waited {seconds} s for {what}")
+        time.sleep(0.1)
+
+
+def heard(raw):
+    samples = array.array("h")
+    with open(raw, "rb") as f:
+        data = f.read()
+    samples.frombytes(data[:len(data) - len(data) % 4])
+    return samples
 
 
 def stretches(samples):
@@ -150,6 +174,21 @@ def stretches(samples):
             start = None
     return found
 
+
+def plays_over(samples):
+    """How many stretches of sound a second of quiet has followed, looked at in
+    blocks of a hundredth of a second."""
+    block = 2 * RATE // 100
+    quiet, over, sounding = 0, 0, False
+    for at in range(0, len(samples) - block + 1, block):
+        part = samples[at:at + block]
+        if max(part) > LOUD or -min(part) > LOUD:
+            quiet, sounding = 0, True
+        else:
+            quiet += 1
+            if sounding and quiet == 100:
+                over, sounding = over + 1, False
+    return over
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -1,6 +1,4 @@
-#include "sound/audiooutput.h"
-
-#include "sound/tunesynth.h"
+#include "sound/module/audiooutput.h"
 
 #include <alsa/asoundlib.h>
 #include <pulse/simple.h>
@@ -17,7 +15,6 @@ constexpr int QueuedUsec = 250'000;
 
 std::unique_ptr<AudioOutput> AudioOutput::open(const QStringList &names, int sampleRate)
 {
-    TuneSynth::routeLibraryLogs();
     std::unique_ptr<AudioOutput> output(new AudioOutput(sampleRate));
     for (const QString &name : names) {
         if ((name == QLatin1String("pulseaudio") && output->openPulseAudio())
