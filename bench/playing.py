@@ -27,9 +27,9 @@ def log(*args):
 
 
 def counters(pid, names=None):
-    """Voluntary context switches (each one a sleep, so a wake-up) and CPU
-    seconds, summed over the process's threads, or those named."""
-    switches, cpu = 0, 0
+    """For each of the process's threads, or those named: voluntary context
+    switches (each one a sleep, so a wake-up) and CPU seconds."""
+    found = {}
     base = f"/proc/{pid}/task"
     for tid in os.listdir(base):
         try:
@@ -37,20 +37,22 @@ def counters(pid, names=None):
                 if names and f.read().strip() not in names:
                     continue
             with open(f"{base}/{tid}/status") as f:
-                switches += next(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches"))
+                switches = next(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches"))
             with open(f"{base}/{tid}/schedstat") as f:
-                cpu += int(f.read().split()[0])
+                found[tid] = (switches, int(f.read().split()[0]) / 1e9)
         except (FileNotFoundError, ProcessLookupError, StopIteration):
             pass
-    return switches, cpu / 1e9
+    return found
 
 
 def over_window(pids_names, seconds=WINDOW):
-    """(wake-ups, CPU seconds) of each (pid, names) over the next `seconds`."""
+    """(wake-ups, CPU seconds) of each (pid, names) over the next `seconds`:
+    of the threads there at its start, and those that come during it."""
     before = [counters(pid, names) for pid, names in pids_names]
     time.sleep(seconds)
     after = [counters(pid, names) for pid, names in pids_names]
-    return [(a[0] - b[0], a[1] - b[1]) for a, b in zip(after, before)]
+    return [(sum(a[t][0] - b.get(t, (0, 0))[0] for t in a), sum(a[t][1] - b.get(t, (0, 0))[1] for t in a))
+            for a, b in zip(after, before)]
 
 
 class Playing:
@@ -70,10 +72,12 @@ class Playing:
             self.bench.dismiss_splash(app)
             tune_started = time.monotonic()
             # Rendered: the sound thread has all but stopped working.
-            last = counters(app.pid, ("xhd-sound",))[1]
+            def sound_cpu():
+                return sum(cpu for _, cpu in counters(app.pid, ("xhd-sound",)).values())
+            last = sound_cpu()
             while True:
                 time.sleep(0.3)
-                now = counters(app.pid, ("xhd-sound",))[1]
+                now = sound_cpu()
                 if now - last < 0.003:
                     break
                 last = now

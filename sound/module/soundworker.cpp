@@ -14,12 +14,17 @@
 namespace {
 
 using namespace std::chrono_literals;
-constexpr int Step = AudioOutput::Step;
-// Rendering ahead after each write: less than the step written plays for
-// (23 ms), so the output, which the write has just filled, never runs dry.
+// Rendering between two looks at the mailbox and the output: well within
+// what the output holds of a tune's start.
 constexpr auto RenderShare = 15ms;
-// Chunks rendered between two looks at the mailbox: a few milliseconds of work.
+// Chunks rendered between two looks at the clock: a few milliseconds of work.
 constexpr int ChunksAtATime = 8;
+// When the output holds less than this share of what it can, it is topped
+// up; so the thread wakes once a second or so while a tune plays.
+constexpr int LowShare = 4;
+// The least sleep while a tune plays: where the output had no room yet for
+// what it should take, the sound server asks for more meanwhile.
+constexpr auto Retry = 10ms;
 // An open output keeps the sound server busy with silence.
 constexpr auto RestDelay = 3s;
 
@@ -32,7 +37,8 @@ SoundWorker::SoundWorker(TuneMailbox &mailbox, const QString &soundFont, const Q
 
 SoundWorker::~SoundWorker() = default;
 
-// While a tune plays the loop is paced by the blocking write of each step.
+// The loop sleeps until it must act: a new tune, the output running low,
+// the output to close. Only while a tune renders does it run on.
 void SoundWorker::run()
 {
     if (!setUp())
@@ -44,10 +50,10 @@ void SoundWorker::run()
         if (tune)
             start(*tune);
         if (m_tune)
-            writeNextStep();
-        else if (m_rendering)
-            renderAhead(); // a tune cut before its end renders on, for its next play
-        else if (m_output && Clock::now() >= m_closeAt)
+            feed();
+        if (m_rendering)
+            renderAhead(); // a tune cut before its end renders on too, for its next play
+        else if (!m_tune && m_output && Clock::now() >= m_closeAt)
             m_output.reset();
     }
 }
@@ -82,19 +88,21 @@ bool SoundWorker::loadSynth()
 bool SoundWorker::openOutput()
 {
     m_output = AudioOutput::open(m_audioOutputs, TuneSynth::SampleRate);
+    if (m_output)
+        m_frames.resize(2 * size_t(m_output->capacity()));
     return bool(m_output);
 }
 
 void SoundWorker::start(const TuneMailbox::Tune &tune)
 {
-    if (m_tune && m_output)
-        m_output->drop(); // what the output holds of the tune playing goes: the new one starts at once
+    if (m_output)
+        m_output->drop(); // what the output holds of the tune before goes: the new one starts at once
+    m_at = 0;
     endTune();
     if (!m_output && !openOutput()) // gone since the set-up: the next tune tries again
         return;
     m_tune = recordingOf(tune.smf);
     m_plays = tune.plays;
-    m_at = 0;
 }
 
 // The tune's recording, from an earlier play or still rendering, else a new
@@ -120,28 +128,40 @@ TuneRecording *SoundWorker::recordingOf(const QByteArray &smf)
     return recording;
 }
 
-void SoundWorker::writeNextStep()
+// Frames written of the tune and not heard yet: the output plays them from
+// the first write on.
+qint64 SoundWorker::queued() const
 {
-    qint16 frames[2 * Step];
-    int count = m_tune->read(m_plays, m_at, Step, frames);
-    // The first samples go out as soon as they are rendered.
-    while (count < Step && m_tune == m_rendering) {
-        renderChunk();
-        count += m_tune->read(m_plays, m_at + count, Step - count, frames + 2 * count);
-    }
-    if (count == 0) { // all of it written: what the output holds of it plays out
-        endTune();
+    const auto played = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_startedAt);
+    return m_at == 0 ? 0 : std::max<qint64>(m_at - played.count() * TuneSynth::SampleRate / 1'000'000, 0);
+}
+
+// Tops the output up, once it runs low, with as much of the tune as is
+// rendered; at the start of a tune, as soon as its first chunk is.
+void SoundWorker::feed()
+{
+    const int capacity = m_output->capacity();
+    const qint64 held = queued();
+    if (m_at > 0 && held > capacity / LowShare)
         return;
+    const int room = m_at == 0 ? capacity : std::min(m_output->room(), int(capacity - held)); // dropped: all of it
+    int count = room > 0 ? m_tune->read(m_plays, m_at, room, m_frames.data()) : 0;
+    while (m_at == 0 && count < AudioOutput::FirstChunk && m_tune == m_rendering) {
+        renderChunk();
+        count += m_tune->read(m_plays, count, room - count, m_frames.data() + 2 * count);
     }
-    m_at += count;
-    if (!m_output->write(frames, count)) {
+    if (room < 0 || (count > 0 && !m_output->write(m_frames.data(), count))) {
         if (!m_mailbox.quitting())
             qCWarning(lcSound, "the audio output was lost in the middle of a tune; the next tune tries it again");
         endTune();
         m_output.reset();
         return;
     }
-    renderAhead();
+    if (count > 0 && m_at == 0)
+        m_startedAt = Clock::now();
+    m_at += count;
+    if (m_tune->isFinished() && m_at >= m_tune->length(m_plays))
+        endTune(); // all of it written: what the output holds of it plays out
 }
 
 // Far ahead of the playback, so the synth and its samples go early: for a
@@ -178,9 +198,11 @@ void SoundWorker::finishRendering(TuneRecording *recording)
 
 void SoundWorker::endTune()
 {
+    m_closeAt = Clock::now() + RestDelay
+        + std::chrono::microseconds(queued() * 1'000'000 / TuneSynth::SampleRate); // after what the output still holds
     m_tune = nullptr;
+    m_at = 0;
     dropUnkept();
-    m_closeAt = Clock::now() + RestDelay;
 }
 
 // Recordings no later play can use: their memory goes now.
@@ -193,7 +215,11 @@ void SoundWorker::dropUnkept()
 
 SoundWorker::Clock::time_point SoundWorker::nextWake() const
 {
-    if (m_tune || m_rendering)
+    if (m_rendering)
         return Clock::now();
+    if (m_tune) // when what the output holds comes down to its low share
+        return std::max(Clock::now() + Retry,
+                        m_startedAt + std::chrono::microseconds((m_at - m_output->capacity() / LowShare) * 1'000'000
+                                                                / TuneSynth::SampleRate));
     return m_output ? m_closeAt : Clock::time_point::max();
 }

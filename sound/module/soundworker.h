@@ -35,7 +35,8 @@ private:
     bool openOutput();
     void start(const TuneMailbox::Tune &tune);
     TuneRecording *recordingOf(const QByteArray &smf);
-    void writeNextStep();
+    void feed();
+    qint64 queued() const;
     void renderAhead();
     bool renderChunk();
     void finishRendering(TuneRecording *recording);
@@ -50,8 +51,10 @@ private:
     std::unique_ptr<TuneSynth> m_synth;
     std::vector<std::unique_ptr<TuneRecording>> m_recordings; // one a tune
     TuneRecording *m_rendering = nullptr; // what the synth renders
-    TuneRecording *m_tune = nullptr;      // what plays: `m_plays` plays, `m_at` frames of them written out
-    int m_plays = 1;
+    TuneRecording *m_tune = nullptr;      // what plays: `m_plays` plays, `m_at` frames of them written out,
+    int m_plays = 1;                      // the first at `m_startedAt`
     qint64 m_at = 0;
+    Clock::time_point m_startedAt;
+    std::vector<qint16> m_frames; // what goes to the output next
     Clock::time_point m_closeAt;
 };

@@ -137,6 +137,12 @@ bool TuneRecording::readFrames(qint64 at, int count, qint16 *out)
     return false;
 }
 
+qint64 TuneRecording::length(int plays) const
+{
+    plays = m_cutShort ? 1 : std::max(plays, 1);
+    return m_finished ? plays * m_playFrames + m_written - m_playFrames : -1;
+}
+
 int TuneRecording::read(int plays, qint64 at, int count, qint16 *out)
 {
     plays = m_cutShort ? 1 : std::max(plays, 1);

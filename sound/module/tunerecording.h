@@ -37,7 +37,7 @@ public:
     bool isKept() const { return m_kept; }
 
     // Frames of `plays` plays: each play, then the last one's ring-out; -1
-    // until known.
+    // until all is rendered.
     qint64 length(int plays) const;
     // Frames [at, at + count) of `plays` plays as interleaved stereo, as far
     // as they are rendered; returns how many.
