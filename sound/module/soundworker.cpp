@@ -28,6 +28,11 @@ constexpr auto Retry = 10ms;
 // An open output keeps the sound server busy with silence.
 constexpr auto RestDelay = 3s;
 
+std::chrono::microseconds timeOf(qint64 frames)
+{
+    return std::chrono::microseconds(frames * 1'000'000 / TuneSynth::SampleRate);
+}
+
 } // namespace
 
 SoundWorker::SoundWorker(TuneMailbox &mailbox, const QString &soundFont, const QStringList &audioOutputs)
@@ -198,8 +203,7 @@ void SoundWorker::finishRendering(TuneRecording *recording)
 
 void SoundWorker::endTune()
 {
-    m_closeAt = Clock::now() + RestDelay
-        + std::chrono::microseconds(queued() * 1'000'000 / TuneSynth::SampleRate); // after what the output still holds
+    m_closeAt = Clock::now() + timeOf(queued()) + RestDelay; // after what the output still holds
     m_tune = nullptr;
     m_at = 0;
     dropUnkept();
@@ -218,8 +222,6 @@ SoundWorker::Clock::time_point SoundWorker::nextWake() const
     if (m_rendering)
         return Clock::now();
     if (m_tune) // when what the output holds comes down to its low share
-        return std::max(Clock::now() + Retry,
-                        m_startedAt + std::chrono::microseconds((m_at - m_output->capacity() / LowShare) * 1'000'000
-                                                                / TuneSynth::SampleRate));
+        return std::max(Clock::now() + Retry, m_startedAt + timeOf(m_at - m_output->capacity() / LowShare));
     return m_output ? m_closeAt : Clock::time_point::max();
 }
