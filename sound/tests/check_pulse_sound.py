@@ -10,7 +10,11 @@ after about a second: each play ends there, with a line that says so, and
 since nothing of it can be kept, the second play renders it again. That
 needs a mount namespace; without one the check is skipped.
 
-Usage: check_pulse_sound.py TUNEPLAYER_PROBE SOUND_MODULE [full-disk]
+With "cut", StartTune plays five times over and, a second or so in, a tune
+of silence is asked for: StartTune must stop at once, not play on through
+the seconds the output held of it.
+
+Usage: check_pulse_sound.py TUNEPLAYER_PROBE SOUND_MODULE [full-disk|cut]
 """
 import array
 import os
@@ -31,6 +35,7 @@ RING_OUT_SECONDS = 6.0
 LOUD = 100  # of 32767: above any dither or rounding
 FULL_DISK = "size=192k"  # 49,152 frames: 1.1 s of the 2 s tune
 START_MISSED = RATE // 2  # a third of a second of the rendered tune
+CUT_WITHIN = 0.4  # seconds; the output holds half a second of a tune at the least, two at the most
 
 
 def fail(message):
@@ -50,6 +55,13 @@ def short_tune():
     return smf, 4 * quarter_usec / 1e6
 
 
+def silent_tune():
+    """A Standard MIDI File of two seconds without a note."""
+    events = b"\x00\xff\x51\x03\x07\xa1\x20" + b"\x8f\x00\xff\x2f\x00"  # 500000 us a quarter; 1920 ticks
+    return (b"MThd" + (6).to_bytes(4, "big") + (0).to_bytes(2, "big") + (1).to_bytes(2, "big")
+            + (480).to_bytes(2, "big") + b"MTrk" + len(events).to_bytes(4, "big") + events)
+
+
 def full_disk_prefix(folder):
     """A command prefix that runs a program with a tiny tmpfs over `folder`, or None."""
     mount = f"mount -t tmpfs -o {FULL_DISK} none '{folder}'"
@@ -62,6 +74,8 @@ def full_disk_prefix(folder):
 def main():
     probe, module = sys.argv[1], sys.argv[2]
     full_disk = sys.argv[3:] == ["full-disk"]
+    if sys.argv[3:] == ["cut"]:
+        return cut(probe, module)
     fonts = [f for f in SOUNDFONTS if os.path.exists(f)]
     if not fonts or not shutil.which("pulseaudio") or not shutil.which("parec"):
         print("needs a General MIDI soundfont, pulseaudio and parec")
@@ -141,6 +155,55 @@ def main():
     print(f"the last {same / RATE:.2f} s of both plays are the same samples")
     print("PASS")
     return 0
+
+
+def cut(probe, module):
+    fonts = [f for f in SOUNDFONTS if os.path.exists(f)]
+    if not fonts or not shutil.which("pulseaudio") or not shutil.which("parec"):
+        print("needs a General MIDI soundfont, pulseaudio and parec")
+        return SKIPPED
+    with tempfile.TemporaryDirectory() as runtime:
+        os.chmod(runtime, 0o700)
+        silence = os.path.join(runtime, "silence.mid")
+        with open(silence, "wb") as f:
+            f.write(silent_tune())
+        server = SoundServer(runtime)
+        try:
+            raw = os.path.join(runtime, "heard.raw")
+            with open(raw, "wb") as out:
+                recorder = subprocess.Popen(["parec", "-d", "xhd_null.monitor", "--format=s16le",
+                                             "--channels=2", f"--rate={RATE}", "--raw", "--latency-msec=20"],
+                                            stdout=out, env=server.env)
+            wait_until(lambda: os.path.getsize(raw) > 0, "the recording to start")
+            player = subprocess.Popen([probe, module, ",".join(fonts), "pulseaudio"], env=server.env,
+                                      stdin=subprocess.PIPE, text=True)
+            player.stdin.write("5 StartTune\n")
+            player.stdin.flush()
+            wait_until(lambda: (lambda first, last: last - first > RATE)(*loud_frames(heard(raw))), "StartTune")
+            asked = len(heard(raw)) // 2
+            player.stdin.write(f"1 {silence}\n")
+            player.stdin.flush()
+            wait_until(lambda: len(heard(raw)) // 2 > asked + 3 * RATE, "three seconds more")
+            player.stdin.close()
+            player.wait(10)
+            recorder.terminate()
+            recorder.wait()
+            late = (loud_frames(heard(raw))[1] - asked) / RATE
+        finally:
+            server.stop()
+    print(f"StartTune heard {late:.2f} s after the next tune was asked for")
+    if late > CUT_WITHIN:
+        fail(f"StartTune went on for {late:.2f} s after the next tune was asked for")
+    print("PASS")
+    return 0
+
+
+def loud_frames(samples):
+    """The first and the last loud frame, to a hundredth of a second, or (0, 0)."""
+    block = 2 * RATE // 100
+    loud = [at // 2 for at in range(0, len(samples) - block + 1, block)
+            if max(samples[at:at + block]) > LOUD or -min(samples[at:at + block]) > LOUD]
+    return (loud[0], loud[-1] + block // 2) if loud else (0, 0)
 
 
 def wait_until(condition, what, seconds=30):
