@@ -20,11 +20,6 @@ bool exists(const QString &path)
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-QString environment(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
-
 // What libpulse takes from its client.conf, the X11 root window and the
 // environment, in that order, each over the one before.
 struct PulseConfig
@@ -61,10 +56,10 @@ void readClientConfs(PulseConfig &config)
 {
     QStringList files;
     if (qEnvironmentVariableIsSet("PULSE_CLIENTCONFIG")) {
-        files << environment("PULSE_CLIENTCONFIG");
+        files << qEnvironmentVariable("PULSE_CLIENTCONFIG");
     } else {
         if (qEnvironmentVariableIsSet("PULSE_CONFIG_PATH"))
-            files << environment("PULSE_CONFIG_PATH") + QLatin1String("/client.conf");
+            files << qEnvironmentVariable("PULSE_CONFIG_PATH") + QLatin1String("/client.conf");
         else
             files << QDir::homePath() + QLatin1String("/.pulse/client.conf")
                   << QDir::homePath() + QLatin1String("/.config/pulse/client.conf");
@@ -110,7 +105,7 @@ void readRootWindow(PulseConfig &config)
         if (!server.isEmpty()) {
             config.server = server;
             const QString session = rootProperty(x11, "PULSE_SESSION_ID");
-            if (session.isEmpty() || session != environment("XDG_SESSION_ID"))
+            if (session.isEmpty() || session != qEnvironmentVariable("XDG_SESSION_ID"))
                 config.autospawn = false;
         }
     }
@@ -135,9 +130,9 @@ bool anyServerMayAnswer(const QString &servers)
 QString userSocket()
 {
     if (qEnvironmentVariableIsSet("PULSE_RUNTIME_PATH"))
-        return environment("PULSE_RUNTIME_PATH") + QLatin1String("/native");
+        return qEnvironmentVariable("PULSE_RUNTIME_PATH") + QLatin1String("/native");
     if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
-        return environment("XDG_RUNTIME_DIR") + QLatin1String("/pulse/native");
+        return qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1String("/pulse/native");
     // Without a runtime folder: a link in the home folder, named after the machine.
     const QDir home(QDir::homePath() + QLatin1String("/.pulse"));
     const QStringList links = home.entryList({QStringLiteral("*-runtime")}, QDir::AllEntries | QDir::System);
@@ -150,13 +145,13 @@ bool pulseAudioMayOpen()
     readClientConfs(config);
     readRootWindow(config);
     if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
-        config.server = environment("PULSE_SERVER");
+        config.server = qEnvironmentVariable("PULSE_SERVER");
         config.autospawn = false;
         if (config.server.isEmpty())
             return false; // libpulse refuses an empty one
     }
     if (qEnvironmentVariableIsSet("PULSE_BINARY"))
-        config.daemon = environment("PULSE_BINARY");
+        config.daemon = qEnvironmentVariable("PULSE_BINARY");
     const bool listening = config.server.isEmpty()
         ? exists(userSocket()) || exists(QStringLiteral("/var/run/pulse/native"))
         : anyServerMayAnswer(config.server);
@@ -168,7 +163,7 @@ bool alsaMayOpen()
 {
     // A configuration of the user's or the machine's own may name any device;
     // an empty one names none.
-    const QString config = environment("ALSA_CONFIG_PATH");
+    const QString config = qEnvironmentVariable("ALSA_CONFIG_PATH");
     if (!config.isEmpty())
         return QFileInfo(config).size() > 0;
     const QString home = QDir::homePath();

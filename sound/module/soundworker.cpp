@@ -149,13 +149,16 @@ void SoundWorker::feed()
     const qint64 held = queued();
     if (m_at > 0 && held > capacity / LowShare)
         return;
-    const int room = m_at == 0 ? capacity : std::min(m_output->room(), int(capacity - held)); // dropped: all of it
+    // Since the drop at the tune's start the output holds what was written
+    // of it at the most, whatever the sound server has said yet.
+    const int asked = m_output->room(); // -1: gone
+    const int room = int(std::min<qint64>(capacity - held, std::max<qint64>(asked, capacity - m_at)));
     int count = room > 0 ? m_tune->read(m_plays, m_at, room, m_frames.data()) : 0;
     while (m_at == 0 && count < AudioOutput::FirstChunk && m_tune == m_rendering) {
         renderChunk();
         count += m_tune->read(m_plays, count, room - count, m_frames.data() + 2 * count);
     }
-    if (room < 0 || (count > 0 && !m_output->write(m_frames.data(), count))) {
+    if (asked < 0 || (count > 0 && !m_output->write(m_frames.data(), count))) {
         if (!m_mailbox.quitting())
             qCWarning(lcSound, "the audio output was lost in the middle of a tune; the next tune tries it again");
         endTune();

@@ -153,7 +153,7 @@ int TuneRecording::read(int plays, qint64 at, int count, qint16 *out)
         const qint64 x = at + done;
         const qint64 k = play > 0 ? std::min<qint64>(x / play, plays) : 0; // which play; `plays`: the last ring-out
         const qint64 offset = x - k * std::max<qint64>(play, 0);
-        qint64 n = std::min(count - done, Chunk);
+        qint64 n = count - done;
         if (play < 0)
             n = std::min(n, m_written - x);
         else if (k == plays)
@@ -167,11 +167,14 @@ int TuneRecording::read(int plays, qint64 at, int count, qint16 *out)
         qint16 *to = out + 2 * done;
         readFrames(k == plays ? play + offset : offset, int(n), to);
         // Under each play after the first, the ring-out of the one before.
-        const int under = k > 0 && k < plays ? int(std::clamp<qint64>(ringOut - offset, 0, n)) : 0;
-        qint16 tail[2 * Chunk];
-        if (under > 0 && readFrames(play + offset, under, tail)) {
-            for (int i = 0; i < 2 * under; ++i)
-                to[i] = qint16(std::clamp(int(to[i]) + int(tail[i]), -32768, 32767));
+        const qint64 under = k > 0 && k < plays ? std::clamp<qint64>(ringOut - offset, 0, n) : 0;
+        for (qint64 i = 0; i < under; i += Chunk) {
+            const int part = int(std::min<qint64>(Chunk, under - i));
+            qint16 tail[2 * Chunk];
+            if (readFrames(play + offset + i, part, tail)) {
+                for (int j = 0; j < 2 * part; ++j)
+                    to[2 * i + j] = qint16(std::clamp(int(to[2 * i + j]) + int(tail[j]), -32768, 32767));
+            }
         }
         done += int(n);
     }
