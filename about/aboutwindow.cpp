@@ -3,6 +3,8 @@
 
 #include "about/cloudoutline.h"
 #include "about/contact.h"
+#include "about/linklabel.h"
+#include "base/services.h"
 #include "base/windowframe.h"
 #include "base/x11window.h"
 #include "media/appicon.h"
@@ -10,14 +12,10 @@
 
 #include <QDesktopServices>
 #include <QIcon>
-#include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
-
-Q_LOGGING_CATEGORY(lcAbout, "xhd.about")
 
 namespace {
 
@@ -31,13 +29,16 @@ QUrl authorMailUrl()
 
 } // namespace
 
-AboutWindow::AboutWindow(QWidget *parent)
+AboutWindow::AboutWindow(Services &services, QWidget *parent)
     // A plain window rather than a dialog: a dialog is transient and would
     // lose its task-bar button.
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint),
-      ui(std::make_unique<Ui::AboutWindow>())
+      ui(std::make_unique<Ui::AboutWindow>()),
+      m_services(services)
 {
     ui->setupUi(this);
+    // No caption, so a screen reader gets the name of the menu item that opens it.
+    setAccessibleName(QStringLiteral("关于本程序"));
     setWindowIcon(media::appIcon());
     // The splash may be the only window on screen; closing it must not end
     // the program.
@@ -50,15 +51,8 @@ AboutWindow::AboutWindow(QWidget *parent)
     setMask(cloudOutline(size(), ScallopRadius));
 
     // The layout holds the words; the address lives in one place.
-    ui->超级链接框1->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                                .arg(authorMailUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                     ui->超级链接框1->text().toHtmlEscaped()));
-    connect(ui->超级链接框1, &QLabel::linkActivated, this, &AboutWindow::writeToAuthor);
-    // The link takes the focus and Enter follows it, so it can be reached
-    // without a mouse; Qt's own keyboard links need a Tab into the link first.
-    ui->超级链接框1->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    ui->超级链接框1->setFocusPolicy(Qt::StrongFocus);
-    ui->超级链接框1->installEventFilter(this);
+    ui->超级链接框1->setTarget(authorMailUrl());
+    connect(ui->超级链接框1, &LinkLabel::followed, this, &AboutWindow::writeToAuthor);
 
     时钟1 = new QTimer(this);
     时钟1->setObjectName(QStringLiteral("时钟1"));
@@ -77,26 +71,16 @@ void AboutWindow::expire()
     close();
 }
 
+// The box waits for its OK, yet the window's own six seconds run on: it
+// closes on time and the box stays until read.
 void AboutWindow::writeToAuthor()
 {
-    const QUrl url = authorMailUrl();
-    if (!QDesktopServices::openUrl(url))
-        qCWarning(lcAbout, "No mail handler could open %s; write to the address by hand.",
-                  qUtf8Printable(url.toString()));
-}
-
-bool AboutWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->超级链接框1 && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<const QKeyEvent *>(event);
-        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            if (!key->isAutoRepeat())
-                writeToAuthor();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    if (QDesktopServices::openUrl(authorMailUrl()))
+        return;
+    m_services.messageBox(this,
+                          QStringLiteral("这台电脑上没有可以写邮件的程序。\r\n请把下面的地址复制到您的邮件里：\r\n%1")
+                              .arg(QLatin1String(contact::AuthorAddress)),
+                          QStringLiteral("与我联系"));
 }
 
 void AboutWindow::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #include "app/desktopservices.h"
 #include "app/displaycheck.h"
 #include "app/enterkey.h"
+#include "app/focusmarks.h"
 #include "app/mainwindow.h"
 #include "app/modalkeeper.h"
 #include "app/modalwindows.h"
@@ -8,11 +9,9 @@
 #include "app/toolkitsettings.h"
 #include "base/fonts.h"
 #include "base/x11window.h"
-#include "game/picturecost.h"
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
@@ -58,13 +57,11 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutes();
     app.installEventFilter(new EnterKey(&app));
+    focusmarks::install(&app);
     app.installEventFilter(new ModalKeeper(&app));
-    // One limit for every decoder of the program: what a full-size frame
-    // within the game's bounds may take.
-    QImageReader::setAllocationLimit(picturecost::DecoderLimitMiB);
 
     DesktopServices services;
-    ModalWindows windows;
+    ModalWindows windows(services);
     MainWindow window(services, windows);
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
     window.setGeometry(MainWindow::normalFrame);

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "app/menubarmarks.h"
 #include "app/windowopener.h"
 #include "base/maximisableframe.h"
 #include "base/services.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QMenuBar>
 #include <QWindow>
 
 MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *parent)
@@ -29,14 +31,31 @@ MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *paren
     auto *escape = new QAction(this);
     escape->setShortcut(Qt::Key_Escape);
     addAction(escape);
-    connect(escape, &QAction::triggered, this, &QWidget::close);
+    // Not while a modal window is open: a compositor may leave the keyboard
+    // with the main window then (weston, as the splash comes up), and Esc
+    // meant for the modal window would end the program.
+    connect(escape, &QAction::triggered, this, [this] {
+        if (!QApplication::activeModalWidget())
+            close();
+    });
+
+    // Made after the bar, so it outlives it among the window's children.
+    auto *marks = new MenuBarMarks;
+    marks->setParent(this);
+    ui->menubar->setStyle(marks);
+    // F10 opens the menu bar, as on GNOME and KDE.
+    auto *menuKey = new QAction(this);
+    menuKey->setShortcut(Qt::Key_F10);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this,
+            [this] { ui->menubar->setActiveAction(ui->menubar->actions().value(0)); });
 
     using Window = WindowOpener::Window;
-    connect(ui->关于本程序, &QAction::triggered, this, [this] { m_windows.open(Window::About); });
+    connect(ui->关于本程序, &QAction::triggered, this, [this] { m_windows.open(Window::About, this); });
     connect(ui->退出程序, &QAction::triggered, this, &QWidget::close);
-    connect(ui->微型万年历, &QAction::triggered, this, [this] { m_windows.open(Window::Calendar); });
-    connect(ui->你和他的关系, &QAction::triggered, this, [this] { m_windows.open(Window::Relation); });
-    connect(ui->猜猜你的年龄, &QAction::triggered, this, [this] { m_windows.open(Window::Age); });
+    connect(ui->微型万年历, &QAction::triggered, this, [this] { m_windows.open(Window::Calendar, this); });
+    connect(ui->你和他的关系, &QAction::triggered, this, [this] { m_windows.open(Window::Relation, this); });
+    connect(ui->猜猜你的年龄, &QAction::triggered, this, [this] { m_windows.open(Window::Age, this); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -47,7 +66,7 @@ void MainWindow::created()
 {
     m_musicWaiting = true;
     qApp->installEventFilter(this);
-    m_windows.open(WindowOpener::Window::About);
+    m_windows.open(WindowOpener::Window::About, this);
     startMusic(); // no splash came up: now
 }
 

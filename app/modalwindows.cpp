@@ -8,28 +8,33 @@
 namespace {
 
 template <typename Window>
-void openModal()
+void openModal(QWidget *owner)
 {
-    Window window;
+    Window window(owner);
     window.exec();
 }
 
 } // namespace
 
-void ModalWindows::open(Window which)
+void ModalWindows::open(Window which, QWidget *owner)
 {
     switch (which) {
-    case Window::About:
-        openModal<AboutWindow>();
+    case Window::About: {
+        // A window of its own: as a dialog of the main window, weston does not
+        // give it the keyboard when it comes up as the splash. It closes
+        // itself soon enough not to be lost behind the main window for long.
+        AboutWindow window(m_services);
+        window.exec();
         break;
+    }
     case Window::Relation:
-        openModal<RelationWindow>();
+        openModal<RelationWindow>(owner);
         break;
     case Window::Age:
-        openModal<AgeWindow>();
+        openModal<AgeWindow>(owner);
         break;
     case Window::Calendar:
-        openModal<CalendarWindow>();
+        openModal<CalendarWindow>(owner);
         break;
     }
 }

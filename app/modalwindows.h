@@ -2,9 +2,15 @@
 
 #include "app/windowopener.h"
 
+class Services;
+
 // Opens the real windows, each in a nested event loop of its own.
 class ModalWindows : public WindowOpener
 {
 public:
-    void open(Window which) override;
+    explicit ModalWindows(Services &services) : m_services(services) { }
+    void open(Window which, QWidget *owner) override;
+
+private:
+    Services &m_services;
 };

@@ -31,9 +31,14 @@ MaximisableFrame::MaximisableFrame(QWidget *window, QRect normalFrame)
       m_window(window),
       m_normalFrame(normalFrame),
       m_restoring(new QTimer(this)),
+      m_settled(new QTimer(this)),
       m_allowedActionsAtom(x11window::atom("_NET_WM_ALLOWED_ACTIONS")),
-      m_frameExtentsAtom(x11window::atom("_NET_FRAME_EXTENTS"))
+      m_frameExtentsAtom(x11window::atom("_NET_FRAME_EXTENTS")),
+      m_sizedByCompositor(QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
 {
+    m_settled->setSingleShot(true);
+    m_settled->setInterval(150);
+    connect(m_settled, &QTimer::timeout, this, &MaximisableFrame::keepNormalFrame);
     m_restoring->setSingleShot(true);
     m_restoring->setInterval(1000);
     connect(m_restoring, &QTimer::timeout, this, [this] { m_placing = false; });
@@ -65,7 +70,12 @@ bool MaximisableFrame::eventFilter(QObject *watched, QEvent *event)
     case QEvent::WindowStateChange: {
         withholdResizing();
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        if ((change->oldState() & Qt::WindowMaximized) && isNormal()) {
+        // On Wayland the state changes as it is asked for (a minimise even
+        // drops "maximised" at once), while the compositor's configured state
+        // holds until it sends another; a surface that does not match that
+        // one ends the program. There the size is put right only when a
+        // configured size arrives (Resize).
+        if ((change->oldState() & Qt::WindowMaximized) && isNormal() && !m_sizedByCompositor) {
             // Window managers restore to the size from before maximising or
             // keep the maximised one, and may change the frame a little later.
             m_placing = true;
@@ -88,6 +98,10 @@ bool MaximisableFrame::eventFilter(QObject *watched, QEvent *event)
             && outer.height() < screen->availableGeometry().height())
             keepNormalFrame();
         queueCheck();
+        // A window manager resizing the window under the pointer carries out
+        // no resize asked meanwhile: once the resizes stop, the size is asked
+        // for again.
+        m_settled->start();
         break;
     }
     default:
@@ -163,6 +177,8 @@ void MaximisableFrame::keepNormalFrame()
         m_window->setGeometry(client);
     else if (m_window->size() != client.size())
         m_window->resize(client.size());
+    else if (const std::optional<QSize> real = x11window::serverSize(m_window); real && *real != client.size())
+        x11window::requestSize(m_window, client.size()); // asked during a drag, which the window manager ignored
 }
 
 void MaximisableFrame::queueCheck()

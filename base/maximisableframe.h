@@ -35,8 +35,10 @@ private:
     QWidget *m_window;
     QRect m_normalFrame;
     QTimer *m_restoring;
+    QTimer *m_settled;
     quint32 m_allowedActionsAtom = 0;
     quint32 m_frameExtentsAtom = 0;
+    bool m_sizedByCompositor = false;
     bool m_withheld = false;
     bool m_resizingNeeded = false;
     bool m_placing = false;

@@ -101,8 +101,10 @@ bool noteFrame(const QWidget *window)
     if (window->windowFlags() & Qt::FramelessWindowHint)
         return true; // says nothing about the frames of other windows
     const QSize extra = outerBounds(window).size() - window->geometry().size();
-    if (extra.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb"))
-        return false; // not decorated yet
+    // A frame may have no sides (mutter's for a modal dialog): only a frame
+    // with nothing at all says the window is not decorated yet.
+    if (extra == QSize(0, 0) && QGuiApplication::platformName() == QLatin1String("xcb"))
+        return false;
     g_extra = extra.expandedTo(QSize(0, 0));
     return true;
 }

@@ -123,6 +123,28 @@ std::optional<QMargins> frameExtents(const QWidget *window)
     return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
 }
 
+std::optional<QSize> serverSize(const QWidget *window)
+{
+    const Target to = target(window);
+    if (!to.connection)
+        return std::nullopt;
+    const ReplyPtr<xcb_get_geometry_reply_t> reply(
+        xcb_get_geometry_reply(to.connection, xcb_get_geometry(to.connection, to.window), nullptr), &std::free);
+    if (!reply)
+        return std::nullopt;
+    return QSize(reply->width, reply->height);
+}
+
+void requestSize(const QWidget *window, QSize size)
+{
+    const Target to = target(window);
+    if (!to.connection)
+        return;
+    const uint32_t values[2] = {uint32_t(size.width()), uint32_t(size.height())};
+    xcb_configure_window(to.connection, to.window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(to.connection);
+}
+
 std::optional<bool> maximiseAllowed(const QWidget *window)
 {
     const Target to = target(window);
@@ -191,6 +213,8 @@ quint32 atom(const char *) { return 0; }
 void clearTitle(const QWidget *) { }
 void offerFunctions(const QWidget *, Functions) { }
 std::optional<QMargins> frameExtents(const QWidget *) { return std::nullopt; }
+std::optional<QSize> serverSize(const QWidget *) { return std::nullopt; }
+void requestSize(const QWidget *, QSize) { }
 std::optional<bool> maximiseAllowed(const QWidget *) { return std::nullopt; }
 std::optional<bool> windowManagerRunning() { return std::nullopt; }
 

@@ -2,6 +2,7 @@
 
 #include <QFlags>
 #include <QMargins>
+#include <QSize>
 #include <QtGlobal>
 
 #include <optional>
@@ -38,6 +39,15 @@ void offerFunctions(const QWidget *window, Functions functions);
 // read from the server: Qt's own idea of it is renewed only when the window
 // is moved or resized, and a window manager may change the frame without.
 std::optional<QMargins> frameExtents(const QWidget *window);
+
+// The window's size as the X server has it: Qt's own idea of it runs ahead
+// of a resize the window manager has not carried out (it does none while it
+// resizes the window itself, under the pointer).
+std::optional<QSize> serverSize(const QWidget *window);
+
+// Asks for that size of the window straight from the X server, even where Qt
+// believes the window has it already.
+void requestSize(const QWidget *window, QSize size);
 
 // Whether the window manager's list of allowed actions has maximising in it;
 // nothing when it keeps no such list for the window.

@@ -496,6 +496,30 @@ class Bench:
         if out.returncode != 0 and out.stderr.strip():
             self.notes.append("Sound bench said: " + out.stderr.strip().splitlines()[-1])
 
+    # --- a picture the player picks ------------------------------------------
+    def pictures(self):
+        bench = os.path.join(self.args.build, "bench", "xhd_picturebench")
+        out = subprocess.run([bench, "--runs", str(max(3, self.args.runs // 2))], capture_output=True, text=True)
+        for line in out.stdout.splitlines():
+            parts = line.split("\t")
+            if parts[0] != "picture":
+                continue
+            name, n = parts[1], parts[2]
+            cpu, wall, peak, rcpu, rwall, rpeak, bound = (float(v) for v in parts[3:10])
+            self.rows.append((f"Pictures: {name} into a sprite, beside a plain QImageReader decode "
+                              f"(CPU ms, median)", f"{cpu:.0f}", f"{rcpu:.0f}", f"{cpu / max(rcpu, 1):.2f}x",
+                              "", "", n))
+            self.rows.append((f"Pictures: the same, time until every frame is in (ms, median)", f"{wall:.0f}",
+                              f"{rwall:.0f}", f"{wall / max(rwall, 1):.2f}x", "", "", n))
+            self.rows.append((f"Pictures: the same, peak RSS above the RSS before the load (MiB, median)",
+                              f"+{peak:.1f}", f"+{rpeak:.1f}", f"{peak - rpeak:+.1f} MiB", f"≤ {bound:.0f} MiB",
+                              "yes" if peak <= bound else "NO", n))
+        self.notes.append("Pictures: each load in a process of its own on the offscreen platform, the sprite's box "
+                          "80 x 80; the plain decode reads every frame at full size with QImageReader, as Qt's "
+                          "own label or QMovie would; peak RSS is VmHWM after a reset through clear_refs.")
+        if out.returncode != 0:
+            self.notes.append("Picture bench failed: " + (out.stderr.strip().splitlines() or ["?"])[-1])
+
     # --- the sound path as a player meets it ---------------------------------
     def soundpath(self):
         tools = argparse.Namespace(menu_height=menu_height, cpu_seconds=cpu_seconds, splash_size=SPLASH_SIZE,
@@ -542,7 +566,7 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--idle-runs", type=int, default=3)
     parser.add_argument("--idle-seconds", type=int, default=60)
-    parser.add_argument("--only", default="startup,memory,nodevice,idle,sound,soundpath,playing")
+    parser.add_argument("--only", default="startup,memory,nodevice,idle,sound,soundpath,playing,pictures")
     parser.add_argument("--soundbench", help="an xhd_soundbench that can --dump, for a build without one")
     parser.add_argument("--out", default=os.path.join(HERE, "results.md"))
     parser.add_argument("--smaps", metavar="DIR",

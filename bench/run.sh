@@ -2,7 +2,7 @@
 # Start-up, memory, idle and sound benchmarks of the program beside a minimal
 # Qt baseline, on an X server and a sound server of their own. Prints a table
 # and writes it to bench/results.md.
-#   bash bench/run.sh [BUILD_DIR] [options of bench/bench.py: --runs N --idle-runs N --only startup,memory,nodevice,idle,sound,soundpath,playing --soundbench PATH]
+#   bash bench/run.sh [BUILD_DIR] [options of bench/bench.py: --runs N --idle-runs N --only startup,memory,nodevice,idle,sound,soundpath,playing,pictures --soundbench PATH]
 # BUILD_DIR defaults to ./build; it is configured (Release) when it has no cache yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +32,7 @@ if ((${#missing[@]})); then
 fi
 
 [[ -f "$build/CMakeCache.txt" ]] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --parallel 2 --target xihadou xhd_baseline xhd_mapwatch xhd_soundbench
+cmake --build "$build" --parallel 2 --target xihadou xhd_baseline xhd_mapwatch xhd_soundbench xhd_picturebench
 
 # A bind mount inside a private mount namespace switches the soundfont the
 # program finds for that one process; it needs root.

@@ -1,13 +1,16 @@
-# What every test process gets in its environment. Under XHD_SANITIZE the
-# sanitizers stop at the first error, and the leak checker runs at exit with
-# the suppressions for what third-party libraries keep until then; our own
-# leaks are fixed, never suppressed.
+# What every test process, and the generator the build runs, gets in its
+# environment. Under XHD_SANITIZE the sanitizers stop at the first error, and
+# the leak checker runs at exit with the suppressions for what third-party
+# libraries keep until then; our own leaks are fixed, never suppressed. The
+# thread sanitizer leaves aside races whose every access is inside Qt, which
+# is not built for it (see the README).
 set(XHD_TEST_ENVIRONMENT "")
 if(XHD_SANITIZE)
     list(APPEND XHD_TEST_ENVIRONMENT
         "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1"
         "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt:print_suppressions=0"
-        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan-suppressions.txt:halt_on_error=1:second_deadlock_stack=1")
 endif()
 
 # Registers one Qt Test unit test: builds it from SOURCES, links LINKS and

@@ -1,5 +1,7 @@
 #include "game/colourpicker.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QGridLayout>
@@ -25,10 +27,60 @@ QIcon swatchIcon(const QColor &colour, QSize size)
     return QIcon(pixmap);
 }
 
+// A screen reader hears what the picker is for and then the colour it holds
+// ("界面颜色：黑色"), as the face shows it; the colour is its value too. The
+// menu opens with a press, as with Qt's own reading of a menu button.
+class PickerAccessible : public QAccessibleWidget
+{
+public:
+    explicit PickerAccessible(QWidget *picker) : QAccessibleWidget(picker, QAccessible::ButtonMenu) { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *picker = static_cast<const ColourPicker *>(widget());
+        const QString colour = ColourPicker::colourWords(picker->currentColour());
+        switch (t) {
+        case QAccessible::Name:
+            return picker->accessibleName().isEmpty() ? colour : picker->accessibleName() + u'：' + colour;
+        case QAccessible::Value:
+            return colour;
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QStringList actionNames() const override
+    {
+        return QAccessibleWidget::actionNames() << pressAction() << showMenuAction();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() || action == showMenuAction())
+            static_cast<ColourPicker *>(widget())->showMenu();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+void installAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
+            if (className == QLatin1String("ColourPicker") && object && object->isWidgetType())
+                return new PickerAccessible(static_cast<QWidget *>(object));
+            return nullptr;
+        });
+        return true;
+    }();
+    (void)installed;
+}
+
 } // namespace
 
 ColourPicker::ColourPicker(QWidget *parent) : QToolButton(parent), m_menu(new QMenu(this))
 {
+    installAccessible();
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
 
@@ -133,6 +185,8 @@ void ColourPicker::setCurrentColour(const QColor &colour)
         return;
     m_colour = colour;
     paintFace();
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
     emit colourChanged(m_colour);
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/services.h"
 #include "game/rules.h"
+#include "game/spriteaccessible.h"
 #include "media/catalogue.h"
 
 #include <QScopedValueRollback>
@@ -35,10 +36,11 @@ GameArea::GameArea(Services &services, QWidget *parent)
       时钟2(gameTimer("时钟2", this)),
       时钟3(gameTimer("时钟3", this))
 {
+    spriteaccessible::install();
     ui->setupUi(this);
-    ui->图片框1->setPicture(media::bytes(media::Sprite1));
-    ui->图片框2->setPicture(media::bytes(media::Sprite2));
-    ui->图片框3->setPicture(media::bytes(media::Sprite3));
+    // Drawn for the screen's scale: a finer screen gets the larger drawing.
+    for (int n = 1; n <= 3; ++n)
+        sprite(n)->setPicture(media::bytes(media::sprite(n, devicePixelRatioF())));
     // Before the first choice the picker shows the colour the window has.
     ui->颜色选择器1->setCurrentColour(palette().color(QPalette::Window));
 
@@ -133,11 +135,17 @@ void GameArea::ownPicture()
     ui->图片框1->loadPicture(fileName);
 }
 
+// The panel's labels and check boxes stand on the window colour itself, so
+// their words turn light where the colour is too dark for black.
 void GameArea::windowColour()
 {
+    const QColor colour = ui->颜色选择器1->currentColour();
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, ui->颜色选择器1->currentColour());
+    colours.setColor(QPalette::Window, colour);
     setPalette(colours);
+    QPalette panel = ui->分组框1->palette();
+    panel.setColor(QPalette::WindowText, rules::panelText(colour));
+    ui->分组框1->setPalette(panel);
 }
 
 void GameArea::start()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <Qt>
 
 class QTimer;
@@ -25,6 +26,11 @@ int jumpBound(int outer, int margin);
 
 // The absolute value through a real, truncated back to 32 bits.
 int absolute(int value);
+
+// The panel's words on the window colour: black wherever black reads at least
+// as well as white, else white. One of the two always keeps a contrast of
+// 4.5 to 1 or more.
+QColor panelText(const QColor &window);
 
 // 0 stops the timer (and reads back as 0); any other value restarts its count.
 void writeInterval(QTimer *timer, int milliseconds);

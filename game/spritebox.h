@@ -1,23 +1,21 @@
 #pragma once
 
-#include "game/spriteload.h"
+#include "picture/picturejob.h"
 
-#include <QFuture>
+#include <QFutureWatcher>
 #include <QList>
 #include <QWidget>
-
-class QTimer;
 
 // A picture box for one sprite: plays a GIF (or shows a still picture) fitted
 // whole into the box, aspect ratio kept, letting the window colour show
 // through transparent pixels. It reports plain mouse movement with the
 // modifier state and left button presses; what they do is the game's business.
 //
-// A picture is read and decoded on a worker, each frame once, at the size the
-// box shows it, and kept; after the first pass an animation is only drawn. The
-// first frame shows as soon as it is ready, the others join when all are. A
-// picture that would cost more than the bounds in picturecost.h is not shown
-// at all, and the box says why on standard error.
+// A picture is read and decoded by one job on a worker, each frame once, at
+// the size the box shows it, and kept; after the first pass an animation is
+// only drawn. The first frame shows as soon as it is made, and the animation
+// plays once every frame is in. A picture that would cost more than its
+// bounds is not shown at all, and the box says why on standard error.
 class SpriteBox : public QWidget
 {
     Q_OBJECT
@@ -50,31 +48,27 @@ protected:
 
 private:
     void load(const PictureSource &source);
-    void showFirstFrame(LoadedPicture picture);
-    void addFrames(LoadedFrames frames);
+    void takeFrame(int index);
+    void jobFinished();
     void refuse(const QString &fault);
-    void abandonLoad();
     void play();
-    void nextFrames();
-    void nextFrame();
     void schedule(int delayMs, bool start);
+    void stopPlaying();
+    void strike(qint64 nowMs);
+    void nextFrame();
 
-    QTimer *m_timer;
+    // The job loading the picture shown; cancelled when another comes or the
+    // box goes, and then it stops within a row or a read of the file.
+    QFutureWatcher<PictureFrame> m_job;
     Content m_content = Content::Empty;
     // The file shown, named in the line a refused picture gives.
     QString m_fileName;
-    // The step of the load under way, cancelled when another picture comes
-    // or the box goes; its worker stops within a read of the file.
-    QFuture<void> m_loading;
-    // Which load a finished step belongs to: one replaced meanwhile is dropped.
-    quint64 m_loadNumber = 0;
-    QSize m_canvas;
-    QList<SpriteFrame> m_frames;
-    int m_loopCount = 0;
-    // Whether m_frames holds every frame of a pass.
-    bool m_allFrames = true;
+    QList<PictureFrame> m_frames;
     qsizetype m_current = 0;
-    qint64 m_due = 0; // when the frame shown ends, in ms of the monotonic clock
+    // Whether the frame shown waits for the shared clock, and until when
+    // (ms of its clock).
+    bool m_playing = false;
+    qint64 m_due = 0;
     int m_passes = 0;
     // A GIF whose loop count has run out stays on its last frame.
     bool m_playedOut = false;

@@ -16,4 +16,15 @@ QByteArray bytes(const char *path)
     return file.readAll();
 }
 
+const char *sprite(int n, double devicePixelRatio)
+{
+    const bool fine = devicePixelRatio > 1;
+    switch (n) {
+    case 1: return fine ? Sprite1At2x : Sprite1;
+    case 2: return fine ? Sprite2At2x : Sprite2;
+    case 3: return fine ? Sprite3At2x : Sprite3;
+    }
+    return nullptr;
+}
+
 } // namespace media

@@ -167,12 +167,13 @@ void drawShakes(QPainter &p, int count)
     }
 }
 
-QImage drawBean(const Pose &pose)
+QImage drawBean(const Pose &pose, int scale)
 {
-    QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(side * scale, side * scale, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     p.translate(36, 69 - pose.lift);
     drawShakes(p, pose.shakes);
     p.rotate(pose.tilt);
@@ -224,14 +225,14 @@ QList<Pose> giggle()
 }
 
 // The frame's rectangle: the drawing's bounds grown to at least 66 pixels
-// each way, kept on the screen.
-QRect frameRect(const QImage &picture)
+// each way (at scale 1), kept on the screen.
+QRect frameRect(const QImage &picture, int scale)
 {
     QRect r = indexed::opaqueBounds(picture, transparent);
-    const auto grow = [](int start, int length) {
-        const int wanted = std::max(length, 66);
+    const auto grow = [scale](int start, int length) {
+        const int wanted = std::max(length, 66 * scale);
         int begin = start - (wanted - length) / 2;
-        begin = std::clamp(begin, 0, side - wanted);
+        begin = std::clamp(begin, 0, side * scale - wanted);
         return std::pair(begin, wanted);
     };
     const auto [x, w] = grow(r.x(), r.width());
@@ -241,17 +242,17 @@ QRect frameRect(const QImage &picture)
 
 } // namespace
 
-QByteArray bean()
+QByteArray bean(int scale)
 {
     QList<QImage> drawn;
     for (const Pose &pose : giggle())
-        drawn.append(drawBean(pose));
+        drawn.append(drawBean(pose, scale));
     QList<QRgb> palette = indexed::medianCut(drawn, colours - 1);
     while (palette.size() < colours)
         palette.append(qRgb(255, 255, 255)); // the last one is the transparent index
     parts::expect(palette.size() == colours, "the bean has 64 colours");
 
-    GifWriter gif(QSize(side, side), palette, transparent);
+    GifWriter gif(QSize(side, side) * scale, palette, transparent);
     QList<QImage> frames;
     for (const QImage &picture : drawn)
         frames.append(indexed::map(picture, palette, transparent));
@@ -259,9 +260,9 @@ QByteArray bean()
     parts::expect(indexed::coveredBy(frames.last(), frames.first(), transparent),
                   "the bean's first frame covers its last");
     for (qsizetype i = 0; i < frames.size(); ++i) {
-        const QRect rect = frameRect(frames.at(i));
-        parts::expect(rect.width() >= 66 && rect.height() >= 66 && rect.width() <= side
-                          && rect.height() <= side,
+        const QRect rect = frameRect(frames.at(i), scale);
+        parts::expect(rect.width() >= 66 * scale && rect.height() >= 66 * scale && rect.width() <= side * scale
+                          && rect.height() <= side * scale,
                       "the bean's frames are 66 to 72 pixels");
         const bool last = i == frames.size() - 1;
         gif.addFrame({frames.at(i).copy(rect), rect, 40,

@@ -34,7 +34,7 @@ const QList<QRgb> palette = {
 };
 
 // One hop per cycle and two wing beats; `phase` runs from 0 to 1.
-QImage drawChick(double phase)
+QImage drawChick(double phase, int scale)
 {
     const double pi = std::numbers::pi;
     const double air = std::abs(std::sin(pi * phase));    // 0 on the ground, 1 at the top
@@ -42,10 +42,11 @@ QImage drawChick(double phase)
     const double squash = 1 - 0.1 * std::pow(1 - air, 3); // lands soft, takes off tall
     const double wing = 38 * std::sin(4 * pi * phase);
 
-    QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
 
     // Feet stay on the ground until the body lifts them.
     p.setPen(QPen(orange.darker(130), 1.2));
@@ -127,13 +128,14 @@ QImage drawChick(double phase)
 
 } // namespace
 
-QByteArray chick()
+QByteArray chick(int scale)
 {
-    GifWriter gif(QSize(width, height), palette, transparent);
+    const QSize screen = QSize(width, height) * scale;
+    GifWriter gif(screen, palette, transparent);
     gif.addLeadingComment("A little chick hops and cheeps, twelve frames a hop.");
     for (int i = 0; i < frameCount; ++i) {
-        const QImage frame = indexed::map(drawChick(double(i) / frameCount), palette, transparent);
-        gif.addFrame({frame, QRect(0, 0, width, height), 10, GifWriter::Disposal::RestoreBackground});
+        const QImage frame = indexed::map(drawChick(double(i) / frameCount, scale), palette, transparent);
+        gif.addFrame({frame, QRect(QPoint(), screen), 10, GifWriter::Disposal::RestoreBackground});
     }
     gif.addClosingComment("Drawn frame by frame with QPainter by the media generator.");
     gif.setLoopCount(1000);

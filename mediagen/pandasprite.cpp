@@ -204,12 +204,13 @@ void drawHead(QPainter &p, Face face)
     }
 }
 
-QImage drawPanda(const Pose &pose)
+QImage drawPanda(const Pose &pose, int scale)
 {
-    QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     drawBamboo(p);
     drawBody(p);
     drawHoldingArm(p);
@@ -223,7 +224,7 @@ QImage drawPanda(const Pose &pose)
 
 // Paw at its side, up, a wave this way and that, and down again with a
 // contented blink; the first and last frames share their outline.
-QByteArray panda()
+QByteArray panda(int scale)
 {
     const QList<Pose> poses = {
         {8, 0, Face::Smile},
@@ -232,15 +233,16 @@ QByteArray panda()
         {140, 25, Face::Happy},
         {8, 0, Face::Blink},
     };
-    GifWriter gif(QSize(width, height), palette, transparent);
+    const QSize screen = QSize(width, height) * scale;
+    GifWriter gif(screen, palette, transparent);
     QList<QImage> frames;
     for (const Pose &pose : poses)
-        frames.append(indexed::map(drawPanda(pose), palette, transparent));
+        frames.append(indexed::map(drawPanda(pose, scale), palette, transparent));
     parts::expect(indexed::coveredBy(frames.last(), frames.first(), transparent),
                   "the panda's first frame covers its last");
     for (qsizetype i = 0; i < frames.size(); ++i) {
         const bool last = i == frames.size() - 1;
-        gif.addFrame({frames.at(i), QRect(0, 0, width, height), 50,
+        gif.addFrame({frames.at(i), QRect(QPoint(), screen), 50,
                       last ? GifWriter::Disposal::LeaveInPlace : GifWriter::Disposal::RestoreBackground});
     }
     gif.setLoopCount(0);

@@ -1,11 +1,14 @@
 """Installs the build into a scratch prefix and checks what the desktop reads:
 the icon at every size under hicolor, named after the app id and of its stated
-size, and a desktop entry and metainfo that the freedesktop and AppStream
-validators accept (where they are installed).
+size, a desktop entry and metainfo that the freedesktop and AppStream
+validators accept (where they are installed), the README the manual pages
+point to, and manual pages that render without a stray space before a
+full stop or comma.
 
     check_install.py BUILD-DIR APP-ID
 """
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -49,6 +52,21 @@ def main(build, app_id):
             print(f"{tool[0]}: {out.returncode}", (out.stdout + out.stderr).strip())
             if out.returncode != 0:
                 failures.append(f"{tool[0]} rejects {path}")
+        readme = os.path.join(prefix, "share", "doc", "xihadou", "README.md")
+        if not os.path.exists(readme):
+            failures.append(f"{readme}: missing, though the manual pages send readers there")
+        for page in (os.path.join(prefix, "share", "man", "man6", "xihadou.6"),
+                     os.path.join(prefix, "share", "man", "zh_CN", "man6", "xihadou.6")):
+            if not shutil.which("groff"):
+                print("groff is not installed: the manual pages are not rendered")
+                break
+            out = subprocess.run(["groff", "-k", "-man", "-Tutf8", "-ww", "-z", page], capture_output=True, text=True)
+            text = subprocess.run(["groff", "-k", "-man", "-Tutf8", "-P", "-cbou", page], capture_output=True,
+                                  text=True).stdout
+            stray = re.findall(r"\S+ [.,](?:\s|$)", text)
+            print(f"{page}: {out.returncode}", out.stderr.strip(), f"stray spaces: {stray}")
+            if out.returncode != 0 or out.stderr.strip() or stray:
+                failures.append(f"{page}: {out.stderr.strip()} {stray}")
     for failure in failures:
         print("FAIL:", failure, file=sys.stderr)
     return 1 if failures else 0

@@ -23,8 +23,9 @@ BELOW = {
     'sound/module': {'base', 'sound'},
     'tools': {'base'},
     'about': {'base', 'media'},
-    'game': {'base', 'media'},
-    'app': {'base', 'media', 'sound', 'tools', 'about', 'game'},
+    'picture': {'base'},
+    'game': {'base', 'media', 'picture'},
+    'app': {'base', 'media', 'sound', 'tools', 'about', 'picture', 'game'},
 }
 # Test and benchmark folders sit outside the layers and may use any of them.
 ANYTHING = {'tests', 'bench'}

@@ -20,9 +20,14 @@ AgeWindow::AgeWindow(QWidget *parent)
     connect(ui->单选框2, &QRadioButton::clicked, this, [this] { showNumber(false); });
     connect(ui->按钮1, &QPushButton::clicked, this, &QDialog::accept);
 
-    // Start away from the number box, so that a radio button clicked first
-    // shows the number kept from the previous use.
-    ui->单选框1->setFocus(Qt::OtherFocusReason);
+    // The stand-ins for 宋体 set their lines edge to edge; a fixed line
+    // height gives the red explanation some air at any screen scale and
+    // still fits its four lines in the box.
+    ui->标签4->setText(QStringLiteral("<p style=\"line-height:16px; white-space:pre-wrap\">%1</p>")
+                          .arg(ui->标签4->text().toHtmlEscaped()));
+
+    // A person starts with the number: the first digit typed lands there.
+    ui->编辑框1->setFocus(Qt::OtherFocusReason);
 }
 
 AgeWindow::~AgeWindow() = default;

@@ -20,5 +20,5 @@ void RelationWindow::showVerdict()
     RelationIndex = relation::verdictIndex(ui->编辑框1->text(), ui->编辑框2->text());
     const QString verdict = relation::verdictText(RelationIndex);
     if (!verdict.isNull())
-        ui->标签5->setText(verdict);
+        ui->标签5->announce(verdict);
 }

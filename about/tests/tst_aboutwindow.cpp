@@ -3,8 +3,11 @@
 #include "base/convert.h"
 #include "base/fonts.h"
 #include "media/catalogue.h"
+#include "tests/support/fakeservices.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QEventLoop>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFontInfo>
@@ -109,12 +112,14 @@ private slots:
 
     void linkWritesToTheAuthor_data();
     void linkWritesToTheAuthor();
-    void noMailHandlerKeepsTheWindowWorking();
+    void noMailHandlerShowsTheAddress();
+    void readAsWindowAndLink();
     void clicksElsewhereDoNothing_data();
     void clicksElsewhereDoNothing();
 
 private:
     MailCatcher m_mail;
+    FakeServices m_services;
 };
 
 void TestAboutWindow::initTestCase()
@@ -126,6 +131,8 @@ void TestAboutWindow::cleanup()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     m_mail.urls.clear();
+    m_services.boxes.clear();
+    m_services.onMessageBox = nullptr;
 }
 
 void TestAboutWindow::controls_data()
@@ -165,7 +172,7 @@ void TestAboutWindow::controls()
     QFETCH(Qt::Alignment, alignment);
     QFETCH(Qt::FocusPolicy, focus);
 
-    AboutWindow w;
+    AboutWindow w(m_services);
     w.show();
     QLabel *label = control(w, name.constData());
     QVERIFY(label);
@@ -197,7 +204,7 @@ void TestAboutWindow::controls()
 
 void TestAboutWindow::controlsLieApartInsideTheOutline()
 {
-    AboutWindow w;
+    AboutWindow w(m_services);
     const QList<QLabel *> labels = w.findChildren<QLabel *>();
     QCOMPARE(labels.size(), 4);
     const QRegion outline = w.mask();
@@ -216,7 +223,7 @@ void TestAboutWindow::controlsLieApartInsideTheOutline()
 // pixels as they are: red within the outline, clear outside it.
 void TestAboutWindow::picturesTheOutlineOnAClearGround()
 {
-    AboutWindow w;
+    AboutWindow w(m_services);
     const QImage picture = w.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(picture.size(), w.size());
     const QRegion outline = w.mask();
@@ -232,7 +239,7 @@ void TestAboutWindow::picturesTheOutlineOnAClearGround()
 
 void TestAboutWindow::creditsBreakAtTheIdeographicSpace()
 {
-    AboutWindow w;
+    AboutWindow w(m_services);
     // Fonts come with the style, which is applied on polishing.
     w.ensurePolished();
     const QLabel *credits = control(w, "标签3");
@@ -264,7 +271,7 @@ void TestAboutWindow::creditsBreakAtTheIdeographicSpace()
 
 void TestAboutWindow::frame()
 {
-    AboutWindow w;
+    AboutWindow w(m_services);
     QVERIFY(w.windowFlags().testFlag(Qt::FramelessWindowHint));
     // A dialog would be transient and get no task-bar button.
     QCOMPARE(w.windowType(), Qt::Window);
@@ -286,7 +293,7 @@ void TestAboutWindow::frame()
 
 void TestAboutWindow::studioNameHasItsGradient()
 {
-    AboutWindow w;
+    AboutWindow w(m_services);
     w.show();
     QLabel *studio = control(w, "标签1");
     QVERIFY(studio->autoFillBackground());
@@ -304,7 +311,7 @@ void TestAboutWindow::closesItselfAfterSixSeconds()
 {
     QElapsedTimer clock;
     clock.start();
-    AboutWindow w;
+    AboutWindow w(m_services);
     QCOMPARE(clock1(w)->interval(), 6000);
     QVERIFY(clock1(w)->isActive());
     // Keeps a broken timer from hanging the run.
@@ -318,7 +325,7 @@ void TestAboutWindow::closesItselfAfterSixSeconds()
 
 void TestAboutWindow::expireClosesTheWindow()
 {
-    AboutWindow w;
+    AboutWindow w(m_services);
     QSignalSpy finished(&w, &QDialog::finished);
     w.show();
     w.expire();
@@ -331,7 +338,7 @@ void TestAboutWindow::escapeEndsItAtOnce()
 {
     QPointer<QTimer> timer;
     {
-        AboutWindow w;
+        AboutWindow w(m_services);
         timer = clock1(w);
         // Short, so that a timeout outliving Esc would show within the test.
         timer->setInterval(400);
@@ -368,7 +375,7 @@ void TestAboutWindow::closingDoesNotEndTheProgram()
     // so run one, with the splash as its only window.
     QVERIFY(QGuiApplication::quitOnLastWindowClosed());
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
-    AboutWindow w;
+    AboutWindow w(m_services);
     QObject guard;
     QTimer::singleShot(0, &guard, [&] {
         w.show();
@@ -399,7 +406,7 @@ void TestAboutWindow::linkWritesToTheAuthor()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_mail, "open");
-    AboutWindow w;
+    AboutWindow w(m_services);
     w.show();
     QLabel *link = control(w, "超级链接框1");
     if (key == 0) {
@@ -420,20 +427,58 @@ void TestAboutWindow::linkWritesToTheAuthor()
     QVERIFY(clock1(w)->isActive());
 }
 
-void TestAboutWindow::noMailHandlerKeepsTheWindowWorking()
+// With nothing to take the address, the person is told in a box that shows
+// it; the window's own six seconds run on while the box waits for its OK.
+void TestAboutWindow::noMailHandlerShowsTheAddress()
 {
     // Anywhere else this would start a real mail program.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QSKIP("needs a platform without a mail handler");
-    AboutWindow w;
+    AboutWindow w(m_services);
+    clock1(w)->setInterval(300);
+    bool closedMeanwhile = false;
+    m_services.onMessageBox = [&](const FakeServices::Box &) {
+        QVERIFY(w.isVisible());
+        QEventLoop box;
+        QTimer::singleShot(0, &box, [&] { QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 3000); box.quit(); });
+        box.exec();
+        closedMeanwhile = !w.isVisible();
+    };
+    QSignalSpy finished(&w, &QDialog::finished);
+    QTimer::singleShot(0, &w, [&] {
+        QTest::mouseClick(control(w, "超级链接框1"), Qt::LeftButton, {}, control(w, "超级链接框1")->rect().center());
+    });
+    w.exec();
+
+    QCOMPARE(m_services.boxes.size(), 1);
+    QCOMPARE(m_services.boxes[0].title, QStringLiteral("与我联系"));
+    const QString text = m_services.boxes[0].text;
+    QVERIFY2(text.contains(QLatin1String(contact::AuthorAddress)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("没有可以写邮件的程序")), qPrintable(text));
+    QVERIFY(closedMeanwhile);
+    QCOMPARE(finished.count(), 1);
+}
+
+// A screen reader meets the window by the name of the item that opens it,
+// and the link as a link that can be pressed.
+void TestAboutWindow::readAsWindowAndLink()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_mail, "open");
+    AboutWindow w(m_services);
     w.show();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No mail handler could open mailto:")
-                                                          + QRegularExpression::escape(contact::AuthorAddress)));
-    w.writeToAuthor();
-    QVERIFY(w.isVisible());
-    QVERIFY(clock1(w)->isActive());
-    w.expire();
-    QVERIFY(!w.isVisible());
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&w);
+    QVERIFY(window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("关于本程序"));
+    QAccessibleInterface *link = QAccessible::queryAccessibleInterface(control(w, "超级链接框1"));
+    QVERIFY(link);
+    QCOMPARE(link->role(), QAccessible::Link);
+    QCOMPARE(link->text(QAccessible::Name), QStringLiteral("点击这里与我联系"));
+    QAccessibleActionInterface *actions = link->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(m_mail.urls.size(), 1);
+    QCOMPARE(m_mail.urls[0].path(), QString::fromLatin1(contact::AuthorAddress));
 }
 
 void TestAboutWindow::clicksElsewhereDoNothing_data()
@@ -451,7 +496,7 @@ void TestAboutWindow::clicksElsewhereDoNothing()
     QFETCH(QPoint, at);
 
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_mail, "open");
-    AboutWindow w;
+    AboutWindow w(m_services);
     QSignalSpy finished(&w, &QDialog::finished);
     w.show();
     QWidget *target = w.childAt(at) ? w.childAt(at) : &w;

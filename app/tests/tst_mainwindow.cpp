@@ -20,8 +20,13 @@ using Window = WindowOpener::Window;
 class FakeWindows : public WindowOpener
 {
 public:
-    void open(Window which) override { opened.append(which); }
+    void open(Window which, QWidget *owner) override
+    {
+        opened.append(which);
+        owners.append(owner);
+    }
     QList<Window> opened;
+    QList<QWidget *> owners;
 };
 
 // A splash that shows as the real one does, modal until closed, and notes how
@@ -30,7 +35,7 @@ class SplashWindows : public WindowOpener
 {
 public:
     explicit SplashWindows(const FakeServices &services) : m_services(services) { }
-    void open(Window) override
+    void open(Window, QWidget *) override
     {
         QDialog splash;
         splash.resize(427, 327);
@@ -142,6 +147,8 @@ void tst_MainWindow::commands()
     QVERIFY(action);
     action->trigger();
     QCOMPARE(windows.opened, QList<Window>{Window(window)});
+    // Opened from the main window: desktops keep it above that one.
+    QCOMPARE(windows.owners, QList<QWidget *>{&main});
     // Menu levels themselves run nothing.
     findItem(main.menuBar(), QStringLiteral("神奇测试"))->trigger();
     findItem(main.menuBar(), QStringLiteral("关于"))->trigger();

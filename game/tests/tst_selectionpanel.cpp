@@ -4,6 +4,7 @@
 #include "game/spritebox.h"
 #include "game/tests/gamefixture.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFile>
@@ -12,7 +13,10 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStyle>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -33,6 +37,35 @@ QColor colourAt(const GameFixture &game, const QWidget *sprite, QPoint inside)
     return game.area->grab().toImage().pixelColor(sprite->pos() + inside);
 }
 
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// The contrast ratio of the web's accessibility guidelines, 1 to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The strongest contrast between the text's ink and the ground it stands on,
+// within a control's rectangle on the screen: the ground is the window colour
+// and the ink is whichever pixel differs from it most.
+double textContrast(const QImage &shot, QRect where, const QColor &ground)
+{
+    double best = 1;
+    for (int y = where.top(); y <= where.bottom(); ++y)
+        for (int x = where.left(); x <= where.right(); ++x)
+            best = qMax(best, contrast(shot.pixelColor(x, y), ground));
+    return best;
+}
+
 } // namespace
 
 class tst_SelectionPanel : public QObject
@@ -49,6 +82,9 @@ private slots:
     void ownPictureAnimates();
     void ownPictureOnEveryClick();
     void windowColour();
+    void panelReadableOnEveryColour_data();
+    void panelReadableOnEveryColour();
+    void readByAScreenReader();
 
 private:
     QTemporaryDir m_scratch;
@@ -131,7 +167,7 @@ void tst_SelectionPanel::ownPicture_data()
     QTest::newRow("animated GIF") << "sprite.gif" << true << QColor(Qt::red) << "";
     QTest::newRow("still BMP") << "still.bmp" << true << QColor(Qt::green) << "";
     QTest::newRow("cancelled dialog") << "" << false << Pink << "";
-    QTest::newRow("not an image") << "notes.jpg" << false << Pink << "is not a picture in any format the program reads";
+    QTest::newRow("not an image") << "notes.jpg" << false << Pink << "is not a picture the program shows (GIF, JPEG, BMP or PNG)";
     QTest::newRow("missing file") << "gone.gif" << false << Pink << "cannot be read";
 }
 
@@ -148,7 +184,7 @@ void tst_SelectionPanel::ownPicture()
     QVERIFY(QTest::qWaitForWindowExposed(&game.window));
     game.services.fileNames << (file.isEmpty() ? QString() : QDir(m_scratch.path()).filePath(file));
     if (!warning.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
     QTest::mouseClick(game.control<QCheckBox>("zx"), Qt::LeftButton);
     QCOMPARE(game.services.fileFilters,
              QStringList{QStringLiteral("JPG文件(*.jpg);;GIF文件(*.gif);;BMP文件(*.bmp)")});
@@ -226,6 +262,84 @@ void tst_SelectionPanel::windowColour()
     QVERIFY2(qAbs(panel.red() - chosen.red()) + qAbs(panel.green() - chosen.green())
                  + qAbs(panel.blue() - chosen.blue()) < 12,
              qPrintable(panel.name()));
+}
+
+void tst_SelectionPanel::panelReadableOnEveryColour_data()
+{
+    QTest::addColumn<QColor>("colour"); // invalid: the pink the window starts with
+    QTest::addColumn<bool>("blackText");
+
+    QTest::newRow("pink start") << QColor() << true;
+    QTest::newRow("white") << QColor(Qt::white) << true;
+    QTest::newRow("yellow") << QColor(Qt::yellow) << true;
+    QTest::newRow("light grey") << QColor(0xc0, 0xc0, 0xc0) << true;
+    QTest::newRow("middle grey") << QColor(0x80, 0x80, 0x80) << true;
+    QTest::newRow("red") << QColor(Qt::red) << true;
+    QTest::newRow("dark grey") << QColor(0x40, 0x40, 0x40) << false;
+    QTest::newRow("blue") << QColor(Qt::blue) << false;
+    QTest::newRow("dark red") << QColor(0x80, 0, 0) << false;
+    QTest::newRow("dark green") << QColor(0, 0x40, 0) << false;
+    QTest::newRow("black") << QColor(Qt::black) << false;
+}
+
+// Whatever colour the picker gives, the panel's words keep a contrast a person
+// can read (4.5 to 1 at least): black where it reads, light on a dark colour.
+// 标签4 and the start button keep the colours the layout gives them.
+void tst_SelectionPanel::panelReadableOnEveryColour()
+{
+    QFETCH(QColor, colour);
+    QFETCH(bool, blackText);
+
+    GameFixture game;
+    QVERIFY(QTest::qWaitForWindowExposed(&game.window));
+    if (colour.isValid())
+        game.control<ColourPicker>("颜色选择器1")->setCurrentColour(colour);
+    const QColor ground = colour.isValid() ? colour : Pink;
+    const QImage shot = game.area->grab().toImage();
+    QCOMPARE(shot.pixelColor(470, 30), ground);
+
+    auto *panel = game.control("分组框1");
+    for (const char *name : {"标签1", "选择框1", "选择框2", "选择框3", "zx", "标签2", "标签3"}) {
+        auto *control = game.control(name);
+        // Beside a check box's mark: the words alone.
+        QRect words(control->mapTo(game.area, QPoint(0, 0)), control->size());
+        if (auto *box = qobject_cast<QCheckBox *>(control))
+            words.setLeft(words.left() + box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) + 2);
+        const double seen = textContrast(shot, words, ground);
+        QVERIFY2(seen >= 4.5, qPrintable(QStringLiteral("%1: %2 to 1").arg(QString::fromUtf8(name)).arg(seen)));
+        QCOMPARE(control->palette().color(QPalette::WindowText) == QColor(Qt::black), blackText);
+    }
+    QCOMPARE(panel->palette().color(QPalette::Window), ground);
+    auto *label4 = game.control("标签4");
+    QCOMPARE(label4->palette().color(QPalette::Window), Pink);
+    QCOMPARE(label4->palette().color(QPalette::WindowText), QColor(Qt::black));
+    auto *start = game.control("按钮1");
+    QCOMPARE(start->palette().color(QPalette::ButtonText), game.window.palette().color(QPalette::ButtonText));
+}
+
+// The sprites are animations with names; the picker says which colour it
+// holds, from the window's own pink on.
+void tst_SelectionPanel::readByAScreenReader()
+{
+    GameFixture game;
+    QVERIFY(QTest::qWaitForWindowExposed(&game.window));
+    const QStringList names{QStringLiteral("第一个精灵"), QStringLiteral("第二个精灵"), QStringLiteral("第三个精灵")};
+    for (int n = 1; n <= 3; ++n) {
+        QAccessibleInterface *sprite
+            = QAccessible::queryAccessibleInterface(game.control(QStringLiteral("图片框%1").arg(n).toUtf8()));
+        QVERIFY(sprite);
+        QCOMPARE(sprite->role(), QAccessible::Animation);
+        QCOMPARE(sprite->text(QAccessible::Name), names[n - 1]);
+    }
+    auto *picker = game.control<ColourPicker>("颜色选择器1");
+    QAccessibleInterface *reading = QAccessible::queryAccessibleInterface(picker);
+    QVERIFY(reading);
+    QCOMPARE(reading->text(QAccessible::Name), QStringLiteral("界面颜色：") + ColourPicker::colourWords(Pink));
+    picker->setCurrentColour(Qt::black);
+    QCOMPARE(reading->text(QAccessible::Name), QStringLiteral("界面颜色：黑色"));
+    QCOMPARE(reading->text(QAccessible::Value), QStringLiteral("黑色"));
+    QVERIFY(reading->actionInterface());
+    QVERIFY(reading->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
 }
 
 QTEST_MAIN(tst_SelectionPanel)

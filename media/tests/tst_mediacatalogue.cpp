@@ -136,6 +136,8 @@ private slots:
     void unknownResourceIsEmpty();
     void spriteStructure_data();
     void spriteStructure();
+    void twiceTheSizeIsDrawnAfresh_data();
+    void twiceTheSizeIsDrawnAfresh();
     void spriteShowsWindowAround_data();
     void spriteShowsWindowAround();
     void spriteLoopJoinsCleanly_data();
@@ -158,6 +160,9 @@ void TestMediaCatalogue::resources_data()
     QTest::newRow("图片框1") << QByteArray(media::Sprite1) << QByteArray("sprite1.gif");
     QTest::newRow("图片框2") << QByteArray(media::Sprite2) << QByteArray("sprite2.gif");
     QTest::newRow("图片框3") << QByteArray(media::Sprite3) << QByteArray("sprite3.gif");
+    QTest::newRow("图片框1 2x") << QByteArray(media::Sprite1At2x) << QByteArray("sprite1@2x.gif");
+    QTest::newRow("图片框2 2x") << QByteArray(media::Sprite2At2x) << QByteArray("sprite2@2x.gif");
+    QTest::newRow("图片框3 2x") << QByteArray(media::Sprite3At2x) << QByteArray("sprite3@2x.gif");
     QTest::newRow("AppIcon") << QByteArray(media::AppIcon) << QByteArray("AppIcon.ico");
 }
 
@@ -189,13 +194,20 @@ void TestMediaCatalogue::spriteStructure_data()
     QTest::addColumn<bool>("lastLeftInPlace");
     QTest::addColumn<int>("comments");
     QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<int>("scale");
 
-    QTest::newRow("图片框1") << QByteArray(media::Sprite1) << QSize(72, 72) << 64 << 14 << 40 << 0 << 63
-                          << true << 0 << false;
-    QTest::newRow("图片框2") << QByteArray(media::Sprite2) << QSize(160, 180) << 16 << 5 << 50 << 0 << 15
-                          << true << 0 << true;
-    QTest::newRow("图片框3") << QByteArray(media::Sprite3) << QSize(53, 59) << 8 << 12 << 10 << 1000 << 4
-                          << false << 2 << true;
+    for (const int scale : {1, 2}) {
+        const bool twice = scale == 2;
+        QTest::addRow("图片框1 %dx", scale) << QByteArray(twice ? media::Sprite1At2x : media::Sprite1)
+                                         << QSize(72, 72) * scale << 64 << 14 << 40 << 0 << 63 << true << 0 << false
+                                         << scale;
+        QTest::addRow("图片框2 %dx", scale) << QByteArray(twice ? media::Sprite2At2x : media::Sprite2)
+                                         << QSize(160, 180) * scale << 16 << 5 << 50 << 0 << 15 << true << 0 << true
+                                         << scale;
+        QTest::addRow("图片框3 %dx", scale) << QByteArray(twice ? media::Sprite3At2x : media::Sprite3)
+                                         << QSize(53, 59) * scale << 8 << 12 << 10 << 1000 << 4 << false << 2 << true
+                                         << scale;
+    }
 }
 
 void TestMediaCatalogue::spriteStructure()
@@ -210,6 +222,7 @@ void TestMediaCatalogue::spriteStructure()
     QFETCH(bool, lastLeftInPlace);
     QFETCH(int, comments);
     QFETCH(bool, fullScreen);
+    QFETCH(int, scale);
 
     Source source{media::bytes(path.constData())};
     QVERIFY(source.bytes.startsWith("GIF89a"));
@@ -258,7 +271,8 @@ void TestMediaCatalogue::spriteStructure()
         if (fullScreen) {
             QCOMPARE(rect, QRect(QPoint(), screen));
         } else {
-            QVERIFY2(rect.width() >= 66 && rect.width() <= 72 && rect.height() >= 66 && rect.height() <= 72,
+            QVERIFY2(rect.width() >= 66 * scale && rect.width() <= 72 * scale && rect.height() >= 66 * scale
+                         && rect.height() <= 72 * scale,
                      qPrintable(QStringLiteral("frame %1 is %2 x %3").arg(i).arg(rect.width()).arg(rect.height())));
         }
         const GraphicsControlBlock block = control(gif.get(), i);
@@ -278,6 +292,65 @@ void TestMediaCatalogue::spriteShowsWindowAround_data()
     QTest::newRow("图片框1") << QByteArray(media::Sprite1);
     QTest::newRow("图片框2") << QByteArray(media::Sprite2);
     QTest::newRow("图片框3") << QByteArray(media::Sprite3);
+    QTest::newRow("图片框1 2x") << QByteArray(media::Sprite1At2x);
+    QTest::newRow("图片框2 2x") << QByteArray(media::Sprite2At2x);
+    QTest::newRow("图片框3 2x") << QByteArray(media::Sprite3At2x);
+}
+
+void TestMediaCatalogue::twiceTheSizeIsDrawnAfresh_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::newRow("图片框1") << 1;
+    QTest::newRow("图片框2") << 2;
+    QTest::newRow("图片框3") << 3;
+}
+
+// The larger drawing is the same picture, frame by frame, with the detail a
+// screen of ratio 2 can show: shrunk it matches the small one, and it is no
+// blown-up copy of it.
+void TestMediaCatalogue::twiceTheSizeIsDrawnAfresh()
+{
+    QFETCH(int, n);
+    QCOMPARE(QByteArray(media::sprite(n, 1.0)), QByteArray(n == 1 ? media::Sprite1 : n == 2 ? media::Sprite2 : media::Sprite3));
+    QCOMPARE(media::sprite(n, 1.5), media::sprite(n, 2.0));
+    Source small{media::bytes(media::sprite(n, 1.0))};
+    Source large{media::bytes(media::sprite(n, 2.0))};
+    const Gif smallGif = slurp(small);
+    const Gif largeGif = slurp(large);
+    QVERIFY(smallGif && largeGif);
+    const QList<QImage> smallFrames = compose(smallGif.get(), 1);
+    const QList<QImage> largeFrames = compose(largeGif.get(), 1);
+    QCOMPARE(largeFrames.size(), smallFrames.size());
+    for (qsizetype i = 0; i < smallFrames.size(); ++i) {
+        const QImage &one = smallFrames.at(i);
+        const QImage &two = largeFrames.at(i);
+        QCOMPARE(two.size(), one.size() * 2);
+        // Coverage agrees: where the small one is opaque, the large one is,
+        // over nearly all of the picture.
+        qsizetype agree = 0;
+        qsizetype blownUp = 0;
+        qsizetype opaqueArea = 0;
+        for (int y = 0; y < one.height(); ++y) {
+            for (int x = 0; x < one.width(); ++x) {
+                const bool opaque = qAlpha(one.pixel(x, y)) == 255;
+                int covered = 0;
+                bool sameAsCopy = true;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const QRgb p = two.pixel(2 * x + dx, 2 * y + dy);
+                        covered += qAlpha(p) == 255;
+                        sameAsCopy = sameAsCopy && p == one.pixel(x, y);
+                    }
+                agree += opaque == (covered >= 2);
+                opaqueArea += opaque;
+                blownUp += opaque && sameAsCopy;
+            }
+        }
+        const double area = double(one.width()) * one.height();
+        QVERIFY2(agree / area > 0.95, qPrintable(QStringLiteral("frame %1: %2 agree").arg(i).arg(agree / area)));
+        const double copied = double(blownUp) / double(opaqueArea);
+        QVERIFY2(copied < 0.9, qPrintable(QStringLiteral("frame %1: %2 a copy").arg(i).arg(copied)));
+    }
 }
 
 // What a picture box plays (Qt's own GIF reader): every frame is a figure

@@ -38,12 +38,38 @@ class Accessibility:
         # Started before the program, which looks for it once, at start.
         bus_address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(
             dbus_interface="org.a11y.Bus")
-        self.bus = dbus.bus.BusConnection(str(bus_address))
+        self.bus_address = str(bus_address)
+        self.bus = dbus.bus.BusConnection(self.bus_address)
+        self.monitors = []
 
     def env(self):
         return {"DBUS_SESSION_BUS_ADDRESS": self.address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
 
+    def listen(self, event, member):
+        """What the program sends of one kind of event ("object:text-changed",
+        signal member "TextChanged") from now on: a screen reader registers
+        for it, and a monitor on the bus reads it. Returns a function that
+        gives the monitor's text so far."""
+        import tempfile
+        registry = self.bus.get_object(*ROOT[:1], "/org/a11y/atspi/registry", introspect=False)
+        dbus.Interface(registry, "org.a11y.atspi.Registry").RegisterEvent(event, dbus.Array([], signature="s"), "")
+        log = tempfile.TemporaryFile("w+")
+        monitor = subprocess.Popen(["dbus-monitor", "--address", self.bus_address, "--monitor",
+                                    f"type='signal',interface='org.a11y.atspi.Event.Object',member='{member}'"],
+                                   stdout=log, stderr=subprocess.DEVNULL, text=True)
+        self.monitors.append(monitor)
+        import os
+        h.wait_until(lambda: os.fstat(log.fileno()).st_size > 0, 5, what="the bus monitor to start")
+
+        def heard():
+            log.seek(0)
+            return log.read()
+        return heard
+
     def close(self):
+        for monitor in self.monitors:
+            monitor.terminate()
+            monitor.wait()
         self.bus.close()
         self.daemon.terminate()
         self.daemon.wait()

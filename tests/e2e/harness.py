@@ -145,7 +145,12 @@ class App:
             fail("XHD_BINARY is not set")
         full_env = dict(os.environ)
         full_env.pop("QT_QPA_PLATFORM", None)
-        full_env.update(env or {})
+        # A value of None takes the variable out.
+        for name, value in (env or {}).items():
+            if value is None:
+                full_env.pop(name, None)
+            else:
+                full_env[name] = value
         self.proc = subprocess.Popen([BINARY], env=full_env, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
 

@@ -1,5 +1,7 @@
 """The splash at start-up, its own timeout, Esc, and the about item."""
+import re
 import sys
+import tempfile
 import time
 
 import harness as h
@@ -20,6 +22,15 @@ def no_caption_but_the_icon(window):
             f"WM_NAME: {lines[0]!r}")
     h.check(lines[1] == "_NET_WM_NAME(UTF8_STRING) = ", f"_NET_WM_NAME: {lines[1]!r}")
     h.check("Icon (16 x 16)" in props, f"no 16 x 16 icon: {props[:200]}")
+
+
+def every_icon_size(window):
+    """The window's icon holds each size the package installs; read whole, as
+    xprop's default length stops short of the larger ones."""
+    props = h.run("xprop", "-len", "4000000", "-id", window.wid, "_NET_WM_ICON")
+    sizes = re.findall(r"Icon \((\d+) x \1\)", props)
+    print(f"icon sizes of {window.wid}: {sizes}")
+    h.check(sizes == ["16", "32", "48", "64", "128", "256"], f"the window icon's sizes: {sizes}")
 
 
 def bounding_shape(wid):
@@ -79,12 +90,14 @@ def splash_closes_itself_after_six_seconds(app):
     splash = app.window_sized(427, 327)
     shown = time.monotonic()
     no_caption_but_the_icon(splash)
+    every_icon_size(splash)
     outline_kept(splash)
     h.check(centred(splash), f"the splash should be centred, frame {splash.frame()}")
     h.wait_until(lambda: not splash.viewable(), 10, what="the splash to close itself")
     elapsed = time.monotonic() - shown
     h.check(4.5 <= elapsed <= 7.5, f"the splash closed after {elapsed:.1f}s, not about 6s")
     main = app.main_window()
+    every_icon_size(main)
     h.check(app.proc.poll() is None, "closing the splash must not end the program")
     # The about item brings the same window back, counting its seconds afresh.
     h.choose(main, *h.MENU_ABOUT)
@@ -114,9 +127,31 @@ def esc_ends_the_splash_at_once(app):
     h.check(app.wait_exit() == 0, "exit status")
 
 
+def mail_link_without_a_mail_program(app):
+    """With no program to take the address (nothing on PATH), the link's click
+    brings a box that says so with the address; the splash still closes after
+    its six seconds, and the box stays until it is read."""
+    splash = app.window_sized(427, 327)
+    opened = time.monotonic()
+    splash.click(176 + 56, 208 + 8)
+    box = app.window_named("与我联系", timeout=5)
+    h.wait_until(lambda: not splash.viewable(), 10, what="the splash to close itself")
+    elapsed = time.monotonic() - opened
+    h.check(4.5 <= elapsed <= 7.5, f"the splash closed after {elapsed:.1f}s, not about 6s")
+    h.check(box.viewable(), "the box went with the splash")
+    box.key("Return")
+    h.wait_until(lambda: not box.viewable(), 3, what="the box to close")
+    main = app.main_window()
+    main.key("Escape")
+    h.check(app.wait_exit() == 0, "exit status")
+
+
 if __name__ == "__main__":
     if not h.have_display():
         sys.exit(77)
     for scenario in (esc_ends_the_splash_at_once, splash_closes_itself_after_six_seconds):
         print(scenario.__name__)
         h.main(scenario)
+    print(mail_link_without_a_mail_program.__name__)
+    with tempfile.TemporaryDirectory() as nothing:
+        h.main(mail_link_without_a_mail_program, {"PATH": nothing, "BROWSER": "", "DEFAULT_BROWSER": ""})

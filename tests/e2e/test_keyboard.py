@@ -77,8 +77,9 @@ def age_by_keyboard(app, a11y, main):
     window = from_menu(app, main, ("Right", "Down", "Right", "Down", "Return"), AGE)
     number = a11y.find(a11y.window(AGE), "text", "1.挑一个数字（0—7）表示每个星期想出去走走的次数：")
     result = a11y.find(a11y.window(AGE), "text", "3.最后，用后面这个数字减去你的出生年份：")
-    h.wait_until(lambda: focused(a11y, AGE) == ("radio button", "是"), 3, what="是 to have the focus")
-    keys("shift+Tab")
+    # The window opens with the focus in the number box: typing works at once.
+    h.wait_until(lambda: focused(a11y, AGE) == ("text", "1.挑一个数字（0—7）表示每个星期想出去走走的次数："), 3,
+                 what="编辑框1 to have the focus")
     type_text("3")
     keys("Tab", "space")                               # 是: the birthday has passed
     h.wait_until(lambda: a11y.text(result) == "2304", 3, what="the trick number 2304")
@@ -125,10 +126,10 @@ def palette_by_keyboard(app, a11y, main):
     accessibility tree does not list, so the colour is checked on screen.)"""
     main.activate()
     for _ in range(8):
-        if focused(a11y, h.MAIN_CAPTION) == ("button menu", "界面颜色"):
+        if picker_focused(a11y):
             break
         keys("Tab")
-    h.check(focused(a11y, h.MAIN_CAPTION) == ("button menu", "界面颜色"), "Tab never reached the picker")
+    h.check(picker_focused(a11y), "Tab never reached the picker")
     keys("Return")
     time.sleep(0.4)
     # The palette opens on its first swatch; one right and one down.
@@ -137,6 +138,11 @@ def palette_by_keyboard(app, a11y, main):
     keys("Return")
     h.wait_until(lambda: h.near(h.Shot(main).rgb(600, 400), colour, 4), 3,
                  what=f"the window to take the colour {colour}")
+
+
+def picker_focused(a11y):
+    role, name = focused(a11y, h.MAIN_CAPTION) or (None, "")
+    return role == "button menu" and name.startswith("界面颜色：")
 
 
 def swatch_index(row, column):

@@ -28,6 +28,35 @@ def keeps_its_size(main):
     h.check(main.frame() == (50, 50, 800, 600), f"the frame moved: {main.frame()}")
 
 
+def frame_window(window):
+    """The window manager's own window round the client (its parent): what
+    shows on screen, black where the client does not fill it."""
+    tree = h.run("xwininfo", "-id", window.wid, "-tree")
+    return h.Window(tree.split("Parent window id: ")[1].split()[0]).client()
+
+
+def quick_corner_drag(main):
+    """A drag of the frame's corner in two quick steps, as a hand flicks it:
+    the window manager resizes under the pointer and carries out nothing the
+    program asks meanwhile. Afterwards the frame is 800 x 600 again, and the
+    window manager's frame is the same size as the window in it."""
+    x, y, w, hgt = main.frame()
+    corner = (x + w - 2, y + hgt - 2)
+    h.move_to(*corner)
+    h.run("xdotool", "mousedown", "1")
+    h.run("xdotool", "mousemove", str(corner[0] + 40), str(corner[1] + 25))
+    h.run("xdotool", "mousemove", str(corner[0] + 80), str(corner[1] + 47))
+    h.run("xdotool", "mouseup", "1")
+
+    def settled():
+        left, right, top, bottom = main.extents()
+        cx, cy, cw, ch = main.client()
+        return (main.frame() == (50, 50, 800, 600)
+                and frame_window(main)[2:] == (cw + left + right, ch + top + bottom))
+    h.wait_until(settled, 3, what=f"the frame 50,50 800x600 after a quick drag (frame {main.frame()}, "
+                                  f"window manager's frame {frame_window(main)})")
+
+
 def maximises_and_restores_again(main):
     """Maximise still works from the restored state, and restoring again keeps the frame."""
     main.set_maximised(True)
@@ -54,6 +83,7 @@ def starts_maximised_and_restores_to_its_frame(app):
     h.check("_NET_WM_ACTION_MAXIMIZE_HORZ" in actions and "_NET_WM_ACTION_MAXIMIZE_VERT" in actions,
             f"maximise is no longer offered: {actions}")
     keeps_its_size(main)
+    quick_corner_drag(main)
     maximises_and_restores_again(main)
     keeps_its_size(main)
     main.key("Escape")

@@ -21,18 +21,18 @@ def open_tool(app, main, walk, caption):
     x, y, w, hgt = window.frame()
     h.check(abs(x - (sw - w) // 2) <= 1 and abs(y - (sh - hgt) // 2) <= 1,
             f"{caption} should be centred, frame {window.frame()}")
-    a_window_of_its_own(window, caption)
+    a_dialog_of(main, window, caption)
     return window
 
 
-def a_window_of_its_own(window, caption):
-    """An ordinary top-level window, so task bars give it a button of its own:
-    not a dialog, transient for no window; modal, and not to be maximised."""
+def a_dialog_of(main, window, caption):
+    """A dialog transient for the main window, so window managers keep it
+    above the window it blocks; modal, and not to be maximised."""
     props = h.xprop(window.wid, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR", "_NET_WM_STATE",
                     "_NET_WM_ALLOWED_ACTIONS")
     kind = props.splitlines()[0]
-    h.check(kind.endswith("= _NET_WM_WINDOW_TYPE_NORMAL"), f"{caption}: {kind}")
-    h.check("WM_TRANSIENT_FOR:  not found." in props, f"{caption} is transient: {props}")
+    h.check("= _NET_WM_WINDOW_TYPE_DIALOG" in kind, f"{caption}: {kind}")
+    h.check(f"window id # {hex(int(main.wid))}" in props, f"{caption} is not transient for the main window: {props}")
     h.check("_NET_WM_STATE_MODAL" in props, f"{caption} is not modal: {props}")
     h.check("MAXIMIZE" not in props.split("_NET_WM_ALLOWED_ACTIONS", 1)[1],
             f"{caption} may be maximised: {props}")

@@ -1,7 +1,7 @@
 // Writes the pictures of the end-to-end picture test into the folder given:
 // GIFs of huge screens and frames, a 4000 x 3000 JPEG photo, and pictures
 // made to cost their decoder work or memory out of all proportion to their
-// files, one of them in a format other than its name says.
+// files, one of them in a format other than its name says, one full of text.
 #include "tests/quality/testpictures.h"
 
 #include <QDir>
@@ -27,6 +27,8 @@ int main(int argc, char **argv)
         {"run-length.bmp", testpictures::runLengthBmp({4096, 4096})},
         {"large.png", testpictures::encoded(testpictures::bands({4096, 4096}), "png")},
         {"xpm-inside.jpg", testpictures::encoded(testpictures::bands({2048, 2048}), "xpm")},
+        {"text-chunks.png", testpictures::textChunksPng(30, 7'900'000)},
+        {"separate-scans.jpg", testpictures::separateScansJpeg({8192, 8192})},
     };
     for (const auto &[name, bytes] : pictures) {
         QFile file(folder.filePath(QString::fromLatin1(name)));

@@ -8,7 +8,14 @@
 #include <QRect>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <jpeglib.h>
+#include <zlib.h>
 
 // Pictures for the bad-picture tests. GIFs are written byte by byte, so a
 // test can make a picture whose size and frames cost what it wants without a
@@ -237,6 +244,132 @@ inline QImage bands(QSize size)
             line[x] = qRgb((x / 256) * 16, (y / 256) * 16, 96);
     }
     return image;
+}
+
+// A photo-like JPEG written a row at a time through libjpeg, so that even 48
+// megapixels never sit whole in memory (a progressive one keeps its
+// coefficients while it is written, as its decoder will): smooth gradients
+// with fine texture, about 1 to 2 bits a pixel at quality 90.
+inline QByteArray photo(QSize size, bool progressive, bool subsampled, int quality = 90)
+{
+    jpeg_compress_struct info = {};
+    jpeg_error_mgr error = {};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    const int h = subsampled ? 2 : 1;
+    info.comp_info[0].h_samp_factor = h;
+    info.comp_info[0].v_samp_factor = h;
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(size.width()) * 3);
+    quint32 noise = 12345;
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < size.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = int(noise >> 28) - 8;
+            row[size_t(3 * x)] = JSAMPLE(std::clamp(x * 255 / size.width() + grain, 0, 255));
+            row[size_t(3 * x + 1)] = JSAMPLE(std::clamp(y * 255 / size.height() + grain, 0, 255));
+            row[size_t(3 * x + 2)] = JSAMPLE(std::clamp(((x + y) / 64 % 2) * 120 + 60 + grain, 0, 255));
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(outSize));
+    std::free(out);
+    return bytes;
+}
+
+// A JPEG of one shade of grey whose frame claims three colours while its one
+// scan holds only the first, as a file cut after its first scan of three:
+// libjpeg must keep every coefficient of all three until the others come.
+inline QByteArray separateScansJpeg(QSize size)
+{
+    QImage grey(size, QImage::Format_Grayscale8);
+    grey.fill(90);
+    QByteArray jpeg = encoded(grey, "jpeg");
+    const qsizetype frame = jpeg.indexOf("\xff\xc0");
+    // Length 11 and one component become length 17 and three, sharing its table.
+    QByteArray header = jpeg.mid(frame, 13);
+    header[3] = char(17);
+    header[9] = char(3);
+    header += QByteArray("\x02\x11\x00\x03\x11\x00", 6);
+    jpeg.replace(frame, 13, header);
+    return jpeg.left(jpeg.lastIndexOf("\xff\xd9"));
+}
+
+// A JPEG with `count` segments of `marker` (0xFE a comment, 0xE2 an ICC
+// profile, 0xE1 EXIF) of 64 KiB each before its frame.
+inline QByteArray stuffedJpeg(const QByteArray &jpeg, int count, int marker)
+{
+    QByteArray segment(4, '\0');
+    segment[0] = char(0xFF);
+    segment[1] = char(marker);
+    segment[2] = char(0xFF);
+    segment[3] = char(0xFF);
+    QByteArray payload(0xFFFF - 2, 'x');
+    if (marker == 0xE2)
+        payload.replace(0, 14, QByteArray("ICC_PROFILE\0\x01\x01", 14));
+    else if (marker == 0xE1)
+        payload.replace(0, 6, QByteArray("Exif\0\0", 6));
+    segment += payload;
+    return jpeg.left(2) + segment.repeated(count) + jpeg.mid(2);
+}
+
+inline void appendBigEndian(QByteArray &bytes, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xFF));
+}
+
+inline QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    appendBigEndian(chunk, quint32(data.size()));
+    const QByteArray body = QByteArray(type, 4) + data;
+    chunk += body;
+    appendBigEndian(chunk, quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
+    return chunk;
+}
+
+// A small PNG with `count` compressed text chunks after its header, each
+// inflating to `textBytes` of spaces from a few KB.
+inline QByteArray textChunksPng(int count, qint64 textBytes)
+{
+    const QByteArray png = encoded(bands({64, 64}), "png");
+    const QByteArray text(textBytes, ' ');
+    uLongf packedSize = compressBound(uLong(text.size()));
+    QByteArray packed(qsizetype(packedSize), '\0');
+    compress(reinterpret_cast<Bytef *>(packed.data()), &packedSize, reinterpret_cast<const Bytef *>(text.constData()),
+             uLong(text.size()));
+    packed.resize(qsizetype(packedSize));
+    const QByteArray chunk = pngChunk("zTXt", QByteArray("Comment\0\0", 9) + packed);
+    const qsizetype afterHeader = 8 + 12 + 13;
+    return png.left(afterHeader) + chunk.repeated(count) + png.mid(afterHeader);
+}
+
+// An icon file whose one entry says `claimed` pixels square and holds `png`.
+inline QByteArray icoHolding(const QByteArray &png, int claimed)
+{
+    QByteArray ico("\0\0\1\0\1\0", 6);
+    ico.append(char(claimed & 0xFF)).append(char(claimed & 0xFF)).append(char(0)).append(char(0));
+    ico.append("\1\0\x20\0", 4); // one plane, 32 bits
+    for (const quint32 v : {quint32(png.size()), quint32(22)})
+        for (int i = 0; i < 4; ++i)
+            ico.append(char((v >> (8 * i)) & 0xFF));
+    return ico + png;
 }
 
 } // namespace testpictures

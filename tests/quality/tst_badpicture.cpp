@@ -1,11 +1,13 @@
 #include "base/convert.h"
 #include "base/fonts.h"
-#include "game/picturecost.h"
-#include "game/picturefile.h"
+#include "game/frameclock.h"
 #include "game/spritebox.h"
 #include "game/tests/gamefixture.h"
 #include "media/catalogue.h"
+#include "picture/picturefile.h"
 #include "tests/quality/testpictures.h"
+#include "tests/support/loggate.h"
+#include "tests/support/processmeter.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -102,33 +104,16 @@ QByteArray noisyJpeg()
     return bytes;
 }
 
-// Resident memory of this process: now, or its highest since resetPeak().
-qint64 residentBytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
-                                  QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = line.match(QString::fromLatin1(status.readAll()));
-    return m.hasMatch() ? m.captured(1).toLongLong() * 1024 : -1;
-}
-
-// Lets the high-water mark start again from what is resident now, so what the
-// test itself once made (a photo to write) does not hide what a row costs.
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 // The address sanitizer keeps freed memory aside, up to 256 MiB, to catch
-// late uses, so under it a row may look that much dearer than it is.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 MemoryAllowance = (64 + 256) * MiB;
+// late uses, and the thread sanitizer keeps a shadow of four times what a
+// row touches, so under them a row may look that much dearer than it is.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr qint64 SanitizerAllowance = 256 * MiB;
 #else
-constexpr qint64 MemoryAllowance = 64 * MiB;
+constexpr qint64 SanitizerAllowance = 0;
 #endif
+// A worker may go on a little past its budget before it next looks.
+constexpr qint64 CpuAllowanceNs = 500'000'000;
 
 void moveOver(QWidget *widget)
 {
@@ -157,63 +142,9 @@ bool showsSomething(const GameFixture &game, const QWidget *sprite)
 
 } // namespace
 
-// Holds a picture's worker at the JPEG decoder's first warning, which it
-// gives for a stray byte before a marker, until the gate opens. A decode on
-// the window's thread is not held: the gate notes it instead of hanging.
-class DecodeGate
-{
-public:
-    DecodeGate()
-    {
-        s_reached = s_open = s_onWindowThread = s_timedOut = false;
-        s_previous = qInstallMessageHandler(&DecodeGate::handle);
-    }
-    ~DecodeGate()
-    {
-        open();
-        qInstallMessageHandler(s_previous);
-    }
-    bool waitUntilReached()
-    {
-        std::unique_lock lock(s_mutex);
-        return s_changed.wait_for(lock, std::chrono::seconds(20), [] { return s_reached; });
-    }
-    void open()
-    {
-        std::lock_guard lock(s_mutex);
-        s_open = true;
-        s_changed.notify_all();
-    }
-    static bool reachedOnWindowThread() { return s_onWindowThread; }
-    // Whether a held worker gave up waiting: the test waited for it.
-    static bool timedOut() { return s_timedOut; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (qstrcmp(context.category, "qt.gui.imageio.jpeg") != 0) {
-            s_previous(type, context, message);
-            return;
-        }
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-            s_onWindowThread = true;
-            return;
-        }
-        std::unique_lock lock(s_mutex);
-        s_reached = true;
-        s_changed.notify_all();
-        if (!s_changed.wait_for(lock, std::chrono::seconds(20), [] { return s_open; }))
-            s_timedOut = true;
-    }
-
-    static inline std::mutex s_mutex;
-    static inline std::condition_variable s_changed;
-    static inline bool s_reached = false;
-    static inline bool s_open = false;
-    static inline std::atomic_bool s_onWindowThread = false;
-    static inline std::atomic_bool s_timedOut = false;
-    static inline QtMessageHandler s_previous = nullptr;
-};
+// The decoders' lines: a picture's worker is held at the JPEG decoder's
+// first warning, which it gives for a stray byte before a marker.
+constexpr char DecoderLines[] = "xhd.picture.decoder";
 
 // The file dialog of FakeServices, with something done to the chosen file
 // after the dialog has closed and before the game reads it.
@@ -301,8 +232,6 @@ bool tst_BadPicture::write(const QString &name, const QByteArray &bytes) const
 void tst_BadPicture::initTestCase()
 {
     installFontSubstitutes();
-    // As the program sets it at start-up.
-    QImageReader::setAllocationLimit(picturecost::DecoderLimitMiB);
     QVERIFY(m_scratch.isValid());
     const QByteArray gif = media::bytes(media::Sprite1);
     const auto [frame, frameEnd] = firstFrameData(gif);
@@ -341,55 +270,85 @@ void tst_BadPicture::initTestCase()
     QFile zeros(path(QStringLiteral("zeros.jpg")));
     QVERIFY(zeros.open(QIODevice::WriteOnly));
     QVERIFY(zeros.resize(200 * MiB));
+    // What decoders read besides the pixels: text, comments and profiles,
+    // many times the picture; and formats the program does not show, one of
+    // them a PNG inside an icon that lies about its size.
+    const QByteArray texts = testpictures::textChunksPng(20, 7'900'000);
+    QVERIFY(write(QStringLiteral("text-chunks.png"), texts));
+    QVERIFY(write(QStringLiteral("comments.jpg"), testpictures::stuffedJpeg(jpg, 600, 0xFE)));
+    QVERIFY(write(QStringLiteral("profiles.jpg"), testpictures::stuffedJpeg(jpg, 800, 0xE2)));
+    QVERIFY(write(QStringLiteral("exif.jpg"), testpictures::stuffedJpeg(jpg, 400, 0xE1)));
+    QVERIFY(write(QStringLiteral("separate-scans.jpg"), testpictures::separateScansJpeg({8192, 8192})));
+    QVERIFY(write(QStringLiteral("text-chunks.ico"), testpictures::icoHolding(texts, 64)));
+    QVERIFY(write(QStringLiteral("understated.ico"),
+                  testpictures::icoHolding(testpictures::encoded(testpictures::bands({4096, 4096}), "png"), 0)));
+    QVERIFY(write(QStringLiteral("huge.ppm"), "P6\n60000 60000\n255\n"));
+    QVERIFY(write(QStringLiteral("huge.xbm"), "#define x_width 32767\n#define x_height 32767\nstatic char x_bits[] = {\n"));
 }
 
 void tst_BadPicture::ownPicture_data()
 {
-    QTest::addColumn<QString>("file");    // in the scratch folder; empty: the dialog gave no name
+    QTest::addColumn<QString>("file");    // in the scratch folder, or a path of its own; empty: no name
     QTest::addColumn<bool>("image");      // hasImage() afterwards
     QTest::addColumn<QString>("warning"); // the line on standard error, empty for none
+    QTest::addColumn<int>("boundMiB");    // what the whole load may add to the peak of resident memory
 
-    const QString noImage = QStringLiteral("is not a picture in any format the program reads");
-    const QString unreadable = QStringLiteral("cannot be read");
-    const QString undecodable = QStringLiteral("could not be decoded: ");
-    QTest::newRow("empty name") << QString() << false << QString();
-    QTest::newRow("missing file") << "missing.gif" << false << unreadable;
-    QTest::newRow("folder") << "folder.gif" << false << unreadable;
-    QTest::newRow("0-byte file") << "empty.gif" << false << QString();
-    QTest::newRow("text file") << "notes.jpg" << false << noImage;
-    QTest::newRow("GIF cut before its first frame's data") << "header-only.gif" << false << undecodable;
+    const QString notShown = QStringLiteral("is not a picture the program shows (GIF, JPEG, BMP or PNG)");
+    QTest::newRow("empty name") << QString() << false << QString() << 64;
+    QTest::newRow("missing file") << "missing.gif" << false
+                                  << QStringLiteral("cannot be read: No such file or directory") << 64;
+    QTest::newRow("folder") << "folder.gif" << false << QStringLiteral("cannot be read: not a regular file") << 64;
+    QTest::newRow("0-byte file") << "empty.gif" << false << QString() << 64;
+    QTest::newRow("text file") << "notes.jpg" << false << notShown << 64;
+    // A file under /proc says it holds nothing, and has lines to read.
+    QTest::newRow("file under /proc") << "/proc/self/status" << false << notShown << 64;
+    QTest::newRow("GIF cut before its first frame's data")
+        << "header-only.gif" << false << QStringLiteral("is cut short before its first frame") << 64;
     QTest::newRow("JPEG cut inside its header")
-        << "header-cut.jpg" << false << QStringLiteral("is a JPEG picture that tells no size: cut short or damaged");
+        << "header-cut.jpg" << false << QStringLiteral("is a JPEG picture cut short before its size") << 64;
     // Read from its start only, a file of zeros is no picture whatever its name.
-    QTest::newRow("200 MiB of zeros named .jpg") << "zeros.jpg" << false << noImage;
-    QTest::newRow("300 MiB file") << "big.bmp" << false
-                                  << QStringLiteral("is larger than 268435456 bytes");
+    QTest::newRow("200 MiB of zeros named .jpg") << "zeros.jpg" << false << notShown << 64;
+    QTest::newRow("300 MiB file") << "big.bmp" << false << QStringLiteral("is larger than 268435456 bytes and is not read") << 64;
+    // Formats the program does not show, however cheap their headers look.
+    QTest::newRow("XPM named .jpg") << "xpm-inside.jpg" << false << notShown << 64;
+    QTest::newRow("PPM claiming 60000 x 60000") << "huge.ppm" << false << notShown << 64;
+    QTest::newRow("XBM claiming 32767 x 32767") << "huge.xbm" << false << notShown << 64;
+    QTest::newRow("icon holding a PNG of 20 text chunks") << "text-chunks.ico" << false << notShown << 64;
+    QTest::newRow("icon saying 256 x 256, holding 4096 x 4096") << "understated.ico" << false << notShown << 64;
     // Pictures that would cost hundreds of MiB, or seconds of a core for each
     // pass, show as nothing at all.
     QTest::newRow("GIF claiming 65535 x 65535")
-        << "huge-header.gif" << false << QStringLiteral("is too large to show (65535 x 65535 pixels, 1 frame)");
+        << "huge-header.gif" << false << QStringLiteral("is too large to show (65535 x 65535 pixels, 1 frame)") << 64;
     QTest::newRow("68-byte GIF with a 5800 x 5700 screen")
-        << "huge-screen.gif" << false << QStringLiteral("is too large to show (5800 x 5700 pixels, 1 frame)");
+        << "huge-screen.gif" << false << QStringLiteral("is too large to show (5800 x 5700 pixels, 1 frame)") << 64;
     QTest::newRow("GIF of 30 frames of 5600 x 5600")
-        << "huge-frames.gif" << false << QStringLiteral("is too large to show (5600 x 5600 pixels, 30 frames)");
+        << "huge-frames.gif" << false << QStringLiteral("is too large to show (5600 x 5600 pixels, 30 frames)") << 64;
     QTest::newRow("GIF of 65 frames of 2048 x 2048")
-        << "long-large.gif" << false << QStringLiteral("is too large to show (2048 x 2048 pixels, 65 frames)");
+        << "long-large.gif" << false << QStringLiteral("is too large to show (2048 x 2048 pixels, 65 frames)") << 64;
     QTest::newRow("JPEG of 3000 scans over 4096 x 4096")
         << "scan-bomb.jpg" << false
-        << QStringLiteral("is too costly to decode (4096 x 4096 pixels, 1 frame, 3000 scans)");
-    QTest::newRow("progressive JPEG of 8000 x 8000, stray byte before its frame")
-        << "stray-byte.jpg" << false << QStringLiteral("is too large to show (8000 x 8000 pixels, 1 frame, 6 scans)");
-    QTest::newRow("PNG of 4096 x 4096 in full colour")
-        << "large.png" << false << QStringLiteral("is too large to show (4096 x 4096 pixels, 1 frame)");
+        << QStringLiteral("is too costly to decode (4096 x 4096 pixels, 1 frame, 3000 scans)") << 64;
+    // Three colours in a frame whose first scan holds one: every coefficient
+    // of 8192 x 8192 pixels would be kept, 384 MiB.
+    QTest::newRow("JPEG of 8192 x 8192, cut after its first scan of one colour")
+        << "separate-scans.jpg" << false << QStringLiteral("is too large to show (8192 x 8192 pixels, 1 frame)") << 64;
+    // What a sprite does not show is passed over, never gathered.
+    QTest::newRow("PNG with 20 text chunks of 7.9 MB") << "text-chunks.png" << true << QString() << 64;
+    QTest::newRow("JPEG with 600 comments of 64 KiB") << "comments.jpg" << true << QString() << 64;
+    QTest::newRow("JPEG with 800 ICC profile segments") << "profiles.jpg" << true << QString() << 64;
+    QTest::newRow("JPEG with 400 EXIF segments") << "exif.jpg" << true << QString() << 64;
     // Cut later, what arrived is a picture: its top part shows, as in a browser.
-    QTest::newRow("GIF cut inside its first frame") << "cut-in-frame.gif" << true << QString();
-    QTest::newRow("JPEG cut inside its scan") << "cut-in-scan.jpg" << true << QString();
+    QTest::newRow("GIF cut inside its first frame") << "cut-in-frame.gif" << true << QString() << 64;
+    QTest::newRow("JPEG cut inside its scan") << "cut-in-scan.jpg" << true << QString() << 64;
     // A photo is decoded at the size the box shows it.
-    QTest::newRow("4000 x 3000 JPEG photo") << "photo.jpg" << true << QString();
+    QTest::newRow("4000 x 3000 JPEG photo") << "photo.jpg" << true << QString() << 64;
+    // Progressive, grey: 128 MB of coefficients, within a photo's bound.
+    QTest::newRow("progressive JPEG of 8000 x 8000, stray byte before its frame")
+        << "stray-byte.jpg" << true << QString() << 300;
+    // Row by row, shrunk on the way: never the picture at full size.
+    QTest::newRow("PNG of 4096 x 4096 in full colour") << "large.png" << true << QString() << 64;
     // In 8 bits a pixel, thinned before it is smoothed: never 32 bits at full size.
-    QTest::newRow("run-length BMP of 4096 x 4096") << "run-length.bmp" << true << QString();
-    // The format is read from the bytes; the name is only a hint.
-    QTest::newRow("XPM named .jpg") << "xpm-inside.jpg" << true << QString();
+    QTest::newRow("run-length BMP of 4096 x 4096") << "run-length.bmp" << true << QString() << 64;
 }
 
 // After any of these the first sprite still shows when ticked, runs away and
@@ -399,21 +358,31 @@ void tst_BadPicture::ownPicture()
     QFETCH(QString, file);
     QFETCH(bool, image);
     QFETCH(QString, warning);
+    QFETCH(int, boundMiB);
 
     GameFixture game;
     QVERIFY(QTest::qWaitForWindowExposed(&game.window));
     auto *sprite = game.control<SpriteBox>("图片框1");
     auto *zx = game.control<QCheckBox>("zx");
     QVERIFY(sprite && zx);
-    QVERIFY(resetPeak());
-    const qint64 before = residentBytes("VmRSS");
+    QVERIFY(processmeter::resetPeak());
+    const qint64 before = processmeter::residentBytes("VmRSS");
+    const qint64 cpuBefore = processmeter::cpuNs();
 
-    game.services.fileNames << (file.isEmpty() ? QString() : path(file));
+    game.services.fileNames << (file.isEmpty() || file.startsWith(QLatin1Char('/')) ? file : path(file));
     if (!warning.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning) + QLatin1Char('$')));
     QTest::mouseClick(zx, Qt::LeftButton);
-    QTRY_VERIFY(sprite->content() != SpriteBox::Content::Loading);
+    QTRY_VERIFY_WITH_TIMEOUT(sprite->content() != SpriteBox::Content::Loading, 20000);
+    QThreadPool::globalInstance()->waitForDone();
+    const qint64 cpu = processmeter::cpuNs() - cpuBefore;
+    const qint64 peak = processmeter::residentBytes("VmHWM") - before;
+    qInfo("%s: %s, %.2f s of a processor, peak +%.1f MiB", QTest::currentDataTag(),
+          sprite->hasImage() ? "shows" : "refused", double(cpu) / 1e9, double(peak) / MiB);
     QCOMPARE(sprite->hasImage(), image);
+    QVERIFY2(cpu < picturejob::BudgetNs + CpuAllowanceNs, qPrintable(QStringLiteral("%1 ms").arg(cpu / 1'000'000)));
+    QVERIFY2(peak < boundMiB * MiB + SanitizerAllowance,
+             qPrintable(QStringLiteral("peak memory grew by %1 MiB").arg(peak / MiB)));
 
     QTest::mouseClick(game.control<QCheckBox>("选择框1"), Qt::LeftButton);
     QVERIFY(sprite->isVisible());
@@ -430,14 +399,6 @@ void tst_BadPicture::ownPicture()
     QTest::mouseClick(sprite, Qt::LeftButton);
     QCOMPARE(game.services.boxes.size(), 1);
     QCOMPARE(game.services.boxes.first().title, QStringLiteral("我认输，你成功了！！！"));
-
-    // Nothing here may cost more than a few tens of MiB: no file read whole,
-    // no picture decoded at the size its header claims.
-    QThreadPool::globalInstance()->waitForDone();
-    const qint64 peak = residentBytes("VmHWM");
-    QVERIFY(before > 0 && peak > 0);
-    QVERIFY2(peak - before < MemoryAllowance,
-             qPrintable(QStringLiteral("peak memory grew by %1 MiB").arg((peak - before) / MiB)));
 
     game.services.fileNames << path(QStringLiteral("valid.gif"));
     QTest::mouseClick(zx, Qt::LeftButton);
@@ -518,7 +479,7 @@ void tst_BadPicture::loopCounts()
         QCoreApplication::sendPostedEvents();
     }
     QVERIFY(sprite->hasImage());
-    auto *timer = sprite->findChild<QTimer *>();
+    auto *timer = FrameClock::shared().findChild<QTimer *>();
     QVERIFY(timer && timer->isActive());
 
     const int ticks = (passes ? passes : 2000) * frames;
@@ -544,7 +505,7 @@ void tst_BadPicture::windowAnswersWhileAPictureDecodes()
     QTest::mouseClick(game.control<QCheckBox>("选择框1"), Qt::LeftButton);
     QVERIFY(sprite->isVisible());
 
-    DecodeGate gate;
+    LogGate gate(DecoderLines);
     game.services.fileNames << path(QStringLiteral("stray-before-scan.jpg"));
     QTest::mouseClick(game.control<QCheckBox>("zx"), Qt::LeftButton);
     QVERIFY(gate.waitUntilReached());
@@ -565,8 +526,8 @@ void tst_BadPicture::windowAnswersWhileAPictureDecodes()
     gate.open();
     QTRY_VERIFY(sprite->hasImage());
     QTRY_VERIFY(showsSomething(game, sprite));
-    QVERIFY(!DecodeGate::reachedOnWindowThread());
-    QVERIFY(!DecodeGate::timedOut());
+    QVERIFY(!LogGate::reachedOnWindowThread());
+    QVERIFY(!LogGate::timedOut());
 }
 
 void tst_BadPicture::abandonedWhileDecoding_data()
@@ -587,7 +548,7 @@ void tst_BadPicture::abandonedWhileDecoding()
     QVERIFY(QTest::qWaitForWindowExposed(&game->window));
     auto *sprite = game->control<SpriteBox>("图片框1");
     sprite->show();
-    DecodeGate gate;
+    LogGate gate(DecoderLines);
     game->services.fileNames << path(QStringLiteral("stray-before-scan.jpg"));
     game->area->ownPicture();
     QVERIFY(gate.waitUntilReached());
@@ -601,7 +562,7 @@ void tst_BadPicture::abandonedWhileDecoding()
     }
     gate.open();
     QThreadPool::globalInstance()->waitForDone();
-    QVERIFY(!DecodeGate::timedOut());
+    QVERIFY(!LogGate::timedOut());
     if (windowCloses)
         return;
     QCoreApplication::processEvents();

@@ -1,4 +1,4 @@
-#include "game/picturecost.h"
+#include "picture/picturecost.h"
 #include "tests/quality/testpictures.h"
 
 #include <QBuffer>
@@ -35,6 +35,29 @@ QByteArray jpeg(QSize size, bool progressive)
     return testpictures::encoded(image, "jpeg", progressive);
 }
 
+// A small JPEG whose frame header claims `size`: enough to be measured.
+QByteArray claiming(QByteArray jpeg, QSize size)
+{
+    qsizetype frame = jpeg.indexOf("\xff\xc2");
+    if (frame < 0)
+        frame = jpeg.indexOf("\xff\xc0");
+    jpeg[frame + 5] = char(size.height() >> 8);
+    jpeg[frame + 6] = char(size.height() & 0xFF);
+    jpeg[frame + 7] = char(size.width() >> 8);
+    jpeg[frame + 8] = char(size.width() & 0xFF);
+    return jpeg;
+}
+
+// A PNG's signature and header claiming a size, nothing more.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    QByteArray ihdr;
+    testpictures::appendBigEndian(ihdr, width);
+    testpictures::appendBigEndian(ihdr, height);
+    ihdr += QByteArray("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, not interlaced
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + testpictures::pngChunk("IHDR", ihdr);
+}
+
 } // namespace
 
 using picturecost::Verdict;
@@ -48,6 +71,8 @@ class tst_PictureCost : public QObject
 private slots:
     void bounds_data();
     void bounds();
+    void otherFormats_data();
+    void otherFormats();
 };
 
 void tst_PictureCost::bounds_data()
@@ -70,19 +95,47 @@ void tst_PictureCost::bounds_data()
     // Decoders refuse more than 4096 x 4096 pixels at any depth.
     QTest::newRow("run-length BMP 4097 x 4096")
         << testpictures::runLengthBmp({4097, 4096}) << QSize(4097, 4096) << 1 << 1 << Verdict::TooLarge;
+    // A JPEG decoded in one pass is shrunk as it comes: only its pixels count,
+    // 2^26 at most.
     QTest::newRow("baseline JPEG 4000 x 3000") << jpeg({4000, 3000}, false) << QSize(4000, 3000) << 1 << 1
                                                << Verdict::Affordable;
-    // A progressive JPEG keeps 16 bits for each of 1.5 samples a pixel.
-    QTest::newRow("progressive JPEG 4096 x 4096") << jpeg({4096, 4096}, true) << QSize(4096, 4096) << 1 << 10
-                                                  << Verdict::Affordable;
-    QTest::newRow("progressive JPEG 4100 x 4100") << jpeg({4100, 4100}, true) << QSize(4100, 4100) << 1 << 10
-                                                  << Verdict::TooLarge;
-    QTest::newRow("baseline JPEG 4100 x 4100") << jpeg({4100, 4100}, false) << QSize(4100, 4100) << 1 << 1
-                                               << Verdict::Affordable;
-    // A stray byte before the frame header is skipped, as the decoder does;
-    // decoded as progressive, grey 5200 x 5200 takes 54 MB.
+    const QByteArray small444 = testpictures::photo({64, 64}, false, false);
+    QTest::newRow("baseline JPEG claiming 8192 x 8192")
+        << claiming(small444, {8192, 8192}) << QSize(8192, 8192) << 1 << 1 << Verdict::Affordable;
+    QTest::newRow("baseline JPEG claiming 8193 x 8192")
+        << claiming(small444, {8193, 8192}) << QSize(8193, 8192) << 1 << 1 << Verdict::TooLarge;
+    // Progressive, libjpeg keeps 16 bits a sample of the whole picture: a
+    // 50-megapixel photo without chroma subsampling fits, 300 MiB at most.
+    const QByteArray progressive444 = testpictures::photo({64, 64}, true, false);
+    const int progressiveScans = int(progressive444.count("\xff\xda"));
+    QTest::newRow("progressive JPEG 4:4:4 claiming 8192 x 6400, 300 MiB")
+        << claiming(progressive444, {8192, 6400}) << QSize(8192, 6400) << 1 << progressiveScans
+        << Verdict::Affordable;
+    QTest::newRow("progressive JPEG 4:4:4 claiming 8200 x 6400")
+        << claiming(progressive444, {8200, 6400}) << QSize(8200, 6400) << 1 << progressiveScans
+        << Verdict::TooLarge;
+    // Subsampled, the same pixels keep half of that.
+    const QByteArray progressive420 = testpictures::photo({64, 64}, true, true);
+    QTest::newRow("progressive JPEG 4:2:0 claiming 8192 x 8192")
+        << claiming(progressive420, {8192, 8192}) << QSize(8192, 8192) << 1
+        << int(progressive420.count("\xff\xda")) << Verdict::Affordable;
+    // A frame whose first scan holds fewer colours than it has is kept whole
+    // as well: 384 MiB here, 96 MiB at a quarter of the pixels.
+    QTest::newRow("JPEG 8192 x 8192, first scan of one colour in three")
+        << testpictures::separateScansJpeg({8192, 8192}) << QSize(8192, 8192) << 1 << 1 << Verdict::TooLarge;
+    QTest::newRow("JPEG 4096 x 4096, first scan of one colour in three")
+        << testpictures::separateScansJpeg({4096, 4096}) << QSize(4096, 4096) << 1 << 1 << Verdict::Affordable;
+    // A stray byte before the frame header is skipped, as the decoder does,
+    // and every scan after it counted.
     QTest::newRow("progressive JPEG, stray byte before its frame")
-        << testpictures::strayByteJpeg({5200, 5200}) << QSize(5200, 5200) << 1 << 6 << Verdict::TooLarge;
+        << testpictures::strayByteJpeg({5200, 5200}) << QSize(5200, 5200) << 1 << 6 << Verdict::Affordable;
+    // A PNG is shrunk row by row too; libpng holds rows of up to 8 bytes a pixel.
+    QTest::newRow("PNG 8192 x 8192") << pngHeader(8192, 8192) << QSize(8192, 8192) << 1 << 1 << Verdict::Affordable;
+    QTest::newRow("PNG 8192 x 8193") << pngHeader(8192, 8193) << QSize(8192, 8193) << 1 << 1 << Verdict::TooLarge;
+    QTest::newRow("PNG 2000000 x 1") << pngHeader(2'000'000, 1) << QSize(2'000'000, 1) << 1 << 1
+                                     << Verdict::Affordable;
+    QTest::newRow("PNG 3000000 x 1") << pngHeader(3'000'000, 1) << QSize(3'000'000, 1) << 1 << 1
+                                     << Verdict::TooLarge;
     // Every scan is a pass over the whole picture: 2^32 pixels of passes at most.
     QTest::newRow("JPEG 1024 x 1024, 4096 scans")
         << testpictures::scanBombJpeg({1024, 1024}, 4096) << QSize(1024, 1024) << 1 << 4096 << Verdict::Affordable;
@@ -133,6 +186,29 @@ void tst_PictureCost::bounds()
     QCOMPARE(picture->frames, frames);
     QCOMPARE(picture->scans, scans);
     QCOMPARE(picturecost::verdict(*picture, {80, 80}), verdict);
+}
+
+void tst_PictureCost::otherFormats_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("icon holding a PNG") << testpictures::icoHolding(pngHeader(4096, 4096), 0);
+    QTest::newRow("XPM") << testpictures::encoded(testpictures::bands({16, 16}), "xpm");
+    QTest::newRow("PPM claiming 60000 x 60000") << QByteArray("P6\n60000 60000\n255\n");
+    QTest::newRow("XBM") << QByteArray("#define x_width 32767\n#define x_height 32767\n");
+    QTest::newRow("GIF signature cut short") << QByteArray("GIF8");
+    QTest::newRow("PNG signature cut short") << QByteArray("\x89PNG\r\n", 6);
+    QTest::newRow("nothing") << QByteArray();
+}
+
+// Pictures are told by their first bytes; other formats are not measured at all.
+void tst_PictureCost::otherFormats()
+{
+    QFETCH(QByteArray, bytes);
+
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(!picturecost::measure(buffer));
 }
 
 QTEST_MAIN(tst_PictureCost)

@@ -4,11 +4,15 @@
 #include "tools/agewindow.h"
 #include "tools/tests/windowchecks.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QtMath>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <limits>
 
@@ -60,6 +64,9 @@ private slots:
     void closing();
     void numberSurvivesReopening_data();
     void numberSurvivesReopening();
+    void typingWorksAtOnce();
+    void explanationLinesApart_data();
+    void explanationLinesApart();
 };
 
 void TestAgeWindow::initTestCase()
@@ -116,7 +123,12 @@ void TestAgeWindow::controls()
     QCOMPARE(control->metaObject()->className(), kind);
     QCOMPARE(control->parentWidget(), &window);
     QCOMPARE(control->geometry(), geometry);
-    QCOMPARE(control->property("text").toString(), text);
+    // The explanation is laid out as rich text; what it reads is the same.
+    const auto *label = qobject_cast<QLabel *>(control);
+    const QString shown = label && label->textFormat() != Qt::PlainText && Qt::mightBeRichText(label->text())
+                              ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                              : control->property("text").toString();
+    QCOMPARE(shown, text);
     QVERIFY(control->isEnabled());
     QVERIFY(!control->isHidden());
 }
@@ -238,7 +250,8 @@ void TestAgeWindow::radioButtonsAreOneGroup()
     Age::click(age.toCome);
     QVERIFY(age.toCome->isChecked());
     QVERIFY(!age.passed->isChecked());
-    QCOMPARE(age.result->text(), QStringLiteral("1753"));
+    // The first click took the focus from the empty number box: 0 computed.
+    QCOMPARE(age.result->text(), QStringLiteral("2003"));
 }
 
 void TestAgeWindow::enterDoesNothing()
@@ -302,20 +315,16 @@ void TestAgeWindow::closing()
 void TestAgeWindow::numberSurvivesReopening_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("passedAfterReopening");
-    QTest::addColumn<QString>("toComeAfterReopening");
-
-    QTest::newRow("3 before") << "3" << "2304" << "2303";
-    QTest::newRow("never computed") << QString() << "1754" << "1753";
+    QTest::newRow("3 before") << "3";
+    QTest::newRow("never computed") << QString();
 }
 
-// A radio button clicked in a new window before the box ever had the focus
-// shows the number the previous window left.
+// A new window starts with empty boxes and the focus in the number box, so
+// a radio button clicked first computes the trick from the empty box (0),
+// whatever the previous window left.
 void TestAgeWindow::numberSurvivesReopening()
 {
     QFETCH(QString, typed);
-    QFETCH(QString, passedAfterReopening);
-    QFETCH(QString, toComeAfterReopening);
 
     if (!typed.isNull()) {
         Age first;
@@ -323,6 +332,7 @@ void TestAgeWindow::numberSurvivesReopening()
         QVERIFY(windowchecks::showActive(first.window));
         first.typeNumber(typed);
         Age::click(first.passed);
+        QCOMPARE(AgeTrickNumber, 550);
         QTest::keyClick(first.passed, Qt::Key_Escape);
         QVERIFY(!first.window.isVisible());
     }
@@ -333,11 +343,81 @@ void TestAgeWindow::numberSurvivesReopening()
     QVERIFY(second.number->text().isEmpty());
     QVERIFY(second.result->text().isEmpty());
     QVERIFY(!second.passed->isChecked() && !second.toCome->isChecked());
-    QVERIFY(!second.number->hasFocus());
+    QTRY_VERIFY(second.number->hasFocus());
     Age::click(second.passed);
-    QCOMPARE(second.result->text(), passedAfterReopening);
+    QCOMPARE(second.result->text(), QStringLiteral("2004"));
     Age::click(second.toCome);
-    QCOMPARE(second.result->text(), toComeAfterReopening);
+    QCOMPARE(second.result->text(), QStringLiteral("2003"));
+}
+
+// The window opens with the focus in the number box, so the first digit typed
+// lands there; leaving it computes the trick as a click would.
+void TestAgeWindow::typingWorksAtOnce()
+{
+    AgeTrickNumber = 12345;
+    Age age;
+    QVERIFY(age.complete());
+    QVERIFY(windowchecks::showActive(age.window));
+    QTRY_COMPARE(QApplication::focusWidget(), age.number);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+    QCOMPARE(age.number->text(), QStringLiteral("3"));
+    QCOMPARE(AgeTrickNumber, 12345);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), age.passed);
+    QCOMPARE(AgeTrickNumber, 550);
+    QTest::keyClick(age.passed, Qt::Key_Space);
+    QCOMPARE(age.result->text(), QStringLiteral("2304"));
+}
+
+void TestAgeWindow::explanationLinesApart_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("1x") << 1.0;
+    QTest::newRow("1.5x") << 1.5;
+    QTest::newRow("2x") << 2.0;
+}
+
+// The red explanation as a screen of that scale draws it: its lines stand
+// apart, each with clear pixels above and below, and the last is not cut off.
+void TestAgeWindow::explanationLinesApart()
+{
+    QFETCH(qreal, scale);
+
+    AgeWindow window;
+    auto *label = window.findChild<QLabel *>(QStringLiteral("标签4"));
+    QVERIFY(label);
+    window.ensurePolished();
+    QImage picture((QSizeF(label->size()) * scale).toSize(), QImage::Format_ARGB32);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::white);
+    label->render(&picture);
+
+    // Rows with red ink, in bands of touching rows.
+    QList<std::pair<int, int>> bands; // first row, last row
+    for (int y = 0; y < picture.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < picture.width() && !ink; ++x) {
+            const QRgb p = picture.pixel(x, y);
+            ink = qRed(p) > 128 && qGreen(p) < 160 && qRed(p) - qGreen(p) > 60;
+        }
+        if (!ink)
+            continue;
+        if (!bands.isEmpty() && bands.last().second == y - 1)
+            bands.last().second = y;
+        else
+            bands.append({y, y});
+    }
+    QStringList shown;
+    for (const auto &[first, last] : bands)
+        shown << QStringLiteral("%1-%2").arg(first).arg(last);
+    const QString where = shown.join(u' ');
+    // The text needs three lines at least in its width; lines that touch
+    // would show as one band twice as tall.
+    QVERIFY2(bands.size() >= 3, qPrintable(where));
+    const int glyph = qCeil(label->font().pixelSize() * scale);
+    for (const auto &[first, last] : bands)
+        QVERIFY2(last - first + 1 <= glyph + 1, qPrintable(where));
+    QVERIFY2(bands.last().second < picture.height() - 1, qPrintable(where));
 }
 
 QTEST_MAIN(TestAgeWindow)

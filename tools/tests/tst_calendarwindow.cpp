@@ -5,6 +5,7 @@
 #include "tools/monthcalendar.h"
 #include "tools/tests/windowchecks.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
@@ -47,6 +48,8 @@ private slots:
     void closing_data();
     void closing();
     void reopeningStartsOnToday();
+    void daysReadAsWholeDates_data();
+    void daysReadAsWholeDates();
 };
 
 void TestCalendarWindow::initTestCase()
@@ -195,6 +198,56 @@ void TestCalendarWindow::reopeningStartsOnToday()
     QVERIFY(second.complete());
     QCOMPARE(second.lunar->date(), QDate::currentDate());
     QCOMPARE(second.month->selectedDate(), QDate::currentDate());
+}
+
+void TestCalendarWindow::daysReadAsWholeDates_data()
+{
+    QTest::addColumn<QDate>("shown");
+    QTest::newRow("starts on a Monday, 2026-06") << QDate(2026, 6, 1);
+    QTest::newRow("across the year, 2026-12") << QDate(2026, 12, 14);
+    QTest::newRow("leap February, 2028-02") << QDate(2028, 2, 29);
+    QTest::newRow("January, 2027-01") << QDate(2027, 1, 31);
+}
+
+// Every day of the grid is read with its year, month and weekday, the days
+// of the weeks around the month too, one after the other without a gap.
+void TestCalendarWindow::daysReadAsWholeDates()
+{
+    QFETCH(QDate, shown);
+    Calendar calendar;
+    QVERIFY(calendar.complete());
+    calendar.month->setSelectedDate(shown);
+    QVERIFY(windowchecks::showActive(calendar.window));
+    auto *grid = calendar.month->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(grid);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->role(), QAccessible::Table);
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QDate previous;
+    int days = 0;
+    for (int row = 0; row < table->tableInterface()->rowCount(); ++row) {
+        for (int column = 0; column < table->tableInterface()->columnCount(); ++column) {
+            QAccessibleInterface *cell = table->tableInterface()->cellAt(row, column);
+            QVERIFY(cell);
+            QCOMPARE(table->child(table->indexOfChild(cell)), cell);
+            if (cell->role() != QAccessible::Cell)
+                continue;
+            const QString name = cell->text(QAccessible::Name);
+            const QDate date = chinese.toDate(name, QLocale::LongFormat);
+            QVERIFY2(date.isValid(), qPrintable(name));
+            QVERIFY2(!previous.isValid() || date == previous.addDays(1), qPrintable(name));
+            previous = date;
+            ++days;
+            if (date == shown)
+                QVERIFY(cell->state().selected);
+        }
+    }
+    QCOMPARE(days, 42);
+    // The headers: the weekdays above, the week numbers beside.
+    QCOMPARE(table->tableInterface()->cellAt(0, 1)->role(), QAccessible::ColumnHeader);
+    QCOMPARE(table->tableInterface()->cellAt(1, 0)->role(), QAccessible::RowHeader);
+    QVERIFY(table->tableInterface()->cellAt(1, 0)->text(QAccessible::Name).startsWith(u'第'));
 }
 
 QTEST_MAIN(TestCalendarWindow)

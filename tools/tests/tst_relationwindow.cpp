@@ -4,6 +4,7 @@
 #include "tools/relationwindow.h"
 #include "tools/tests/windowchecks.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,7 @@ private slots:
     void verdict_data();
     void verdict();
     void indexOutsideTableKeepsVerdict();
+    void verdictAnnounced();
     void enterDoesNothing();
     void closing_data();
     void closing();
@@ -98,7 +100,7 @@ void TestRelationWindow::controls_data()
     QTest::newRow("标签4") << "标签4" << QByteArray("QLabel") << window << QRect(336, 56, 24, 24) << "笔";
     QTest::newRow("分组框1") << "分组框1" << QByteArray("QGroupBox") << window << QRect(16, 96, 344, 80) << "";
     QTest::newRow("标签6") << "标签6" << QByteArray("QLabel") << group << QRect(16, 0, 80, 16) << "您和他（她）：";
-    QTest::newRow("标签5") << "标签5" << QByteArray("QLabel") << group << QRect(24, 24, 312, 40) << "";
+    QTest::newRow("标签5") << "标签5" << QByteArray("AnnouncedLabel") << group << QRect(24, 24, 312, 40) << "";
     QTest::newRow("按钮1") << "按钮1" << QByteArray("QPushButton") << window << QRect(40, 192, 296, 24)
                            << "点击本按钮显示您和他（她）的关系……";
 }
@@ -204,6 +206,23 @@ void TestRelationWindow::indexOutsideTableKeepsVerdict()
     relation.ask(QStringLiteral("2147483648"), QStringLiteral("0"));
     QCOMPARE(RelationIndex, std::numeric_limits<std::int32_t>::min());
     QCOMPARE(relation.verdict->text(), QStringLiteral("知心朋友！"));
+}
+
+// A screen reader reads the verdict as a text (the bus sends its changes,
+// which the end-to-end test hears).
+void TestRelationWindow::verdictAnnounced()
+{
+    Relation relation;
+    QVERIFY(relation.complete());
+    QVERIFY(windowchecks::showActive(relation.window));
+    relation.ask(QStringLiteral("12"), QStringLiteral("15"));
+    QAccessibleInterface *verdict = QAccessible::queryAccessibleInterface(relation.verdict);
+    QVERIFY(verdict && verdict->textInterface());
+    QCOMPARE(verdict->text(QAccessible::Name), QStringLiteral("知心朋友！"));
+    QAccessibleTextInterface *text = verdict->textInterface();
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("知心朋友！"));
+    relation.ask(QStringLiteral("4"), QStringLiteral("0"));
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("心上人！"));
 }
 
 void TestRelationWindow::enterDoesNothing()

@@ -22,8 +22,8 @@ inline void checkFrame(QDialog &window, const QString &caption, QSize outer)
 {
     QCOMPARE(window.windowTitle(), caption);
     const Qt::WindowFlags flags = window.windowFlags();
-    // A window of its own, not a dialog: dialogs lose their task-bar button.
-    QCOMPARE(window.windowType(), Qt::Window);
+    // A dialog: transient for the window it is opened from.
+    QCOMPARE(window.windowType(), Qt::Dialog);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));

@@ -238,14 +238,17 @@ def no_mail_handler(scratch):
     def scenario():
         splash = app.window_sized(427, 327)
         splash.click(176 + 56, 208 + 8)                # 超级链接框1, the author's address
-        time.sleep(0.5)
+        # The person is told in a box, which shows the address to copy.
+        box = app.window_named("与我联系", timeout=5)
         h.check(app.proc.poll() is None, "the program ended when the link found no mail handler")
-        h.check(splash.viewable(), "the about window closed at the click on its link")
-        splash.key("Escape")
-        h.wait_until(lambda: not splash.viewable(), 3, what="Esc to close the about window")
+        box.key("Return")
+        h.wait_until(lambda: not box.viewable(), 3, what="the box to close")
+        if splash.viewable():
+            splash.key("Escape")
+            h.wait_until(lambda: not splash.viewable(), 3, what="Esc to close the about window")
         main = app.main_window()
         play_a_round(app, main)
-        says_once(ends_with_esc(app, main), "No mail handler could open mailto:")
+        ends_with_esc(app, main)
     return app, scenario
 
 

@@ -35,15 +35,16 @@ TICK_2 = (181 + 8, 8 + 12)
 SPRITE_1 = (104, 72, 80, 80)
 SPRITE_2 = (232, 72, 80, 80)
 
-SHOWS, REFUSED, EITHER = "shows", "refused", "either"
+SHOWS, REFUSED = "shows", "refused"
 
 
 class Picture:
-    def __init__(self, name, outcome, said=None, colours=1):
+    def __init__(self, name, outcome, said=None, colours=1, growth=GROWTH_MIB):
         self.name = name
-        self.outcome = outcome    # SHOWS, REFUSED, or EITHER: shows, or refused for its cost
+        self.outcome = outcome    # SHOWS or REFUSED
         self.said = said          # the cause named on standard error when refused
         self.colours = colours    # at least this many colours show when it shows
+        self.growth = growth      # MiB the program may grow by while it loads
 
 
 PICTURES = [
@@ -51,15 +52,18 @@ PICTURES = [
     Picture("huge-frames.gif", REFUSED, "is too large to show (5600 x 5600 pixels, 30 frames)"),
     Picture("photo.jpg", SHOWS, colours=101),
     Picture("scan-bomb.jpg", REFUSED, "is too costly to decode (4096 x 4096 pixels, 1 frame, 3000 scans)"),
-    Picture("stray-byte.jpg", REFUSED, "is too large to show (8000 x 8000 pixels, 1 frame, 6 scans)"),
+    # Progressive, grey: libjpeg keeps 122 MiB of coefficients, as for a photo.
+    Picture("stray-byte.jpg", SHOWS, growth=160),
     Picture("run-length.bmp", SHOWS, colours=2),
-    Picture("large.png", REFUSED, "is too large to show (4096 x 4096 pixels, 1 frame)"),
-    # 2048 x 2048 of XPM text: decoded within the budget on a quiet machine.
-    Picture("xpm-inside.jpg", EITHER, "is too costly to decode (more than 2 s of a processor)"),
-    Picture("zeros.jpg", REFUSED, "is not a picture in any format the program reads"),
+    Picture("large.png", SHOWS, colours=2),
+    Picture("xpm-inside.jpg", REFUSED, "is not a picture the program shows (GIF, JPEG, BMP or PNG)"),
+    Picture("zeros.jpg", REFUSED, "is not a picture the program shows (GIF, JPEG, BMP or PNG)"),
+    Picture("text-chunks.png", SHOWS),  # one blue band
+    Picture("separate-scans.jpg", REFUSED, "is too large to show (8192 x 8192 pixels, 1 frame)"),
 ]
 # Made to hurt: each is also chosen in a program of its own and Esc pressed at once.
-HURTFUL = ["scan-bomb.jpg", "stray-byte.jpg", "run-length.bmp", "large.png", "xpm-inside.jpg", "zeros.jpg"]
+HURTFUL = ["scan-bomb.jpg", "stray-byte.jpg", "run-length.bmp", "large.png", "xpm-inside.jpg", "zeros.jpg",
+           "text-chunks.png", "separate-scans.jpg"]
 
 
 def status_kib(pid, field):
@@ -151,7 +155,7 @@ def shows_picture(app, probe, main, top, folder, picture):
     h.check(first < CLICK_ANSWER_S, f"{picture.name}: the first click took {first * 1000:.0f} ms to show")
     h.check(share < CORE_SHARE, f"{picture.name}: the program took {share * 100:.0f} % of a core")
     h.check(max(answers) < CLICK_ANSWER_S, f"{picture.name}: a click took {max(answers) * 1000:.0f} ms to show")
-    h.check(growth < GROWTH_MIB, f"{picture.name}: the program grew by {growth:.0f} MiB")
+    h.check(growth < picture.growth, f"{picture.name}: the program grew by {growth:.0f} MiB")
 
     pixels = probe.pixels(main.wid, region(top, SPRITE_1))
     ink = sum(1 for rgb in pixels if not_pink(rgb))
@@ -159,9 +163,8 @@ def shows_picture(app, probe, main, top, folder, picture):
     shown = ink > 2000 and colours >= picture.colours
     if picture.outcome == SHOWS:
         h.check(shown, f"{picture.name}: the sprite shows {ink} pixels in {colours} colours, not the picture")
-    elif picture.outcome == REFUSED:
+    else:
         h.check(ink == 0, f"{picture.name}: the sprite shows {ink} pixels of a picture it cannot afford")
-    return shown
 
 
 def own_pictures(app, folder):
@@ -172,14 +175,14 @@ def own_pictures(app, folder):
     probe = Probe()
     main.click(TICK_1[0], top + TICK_1[1])             # 选择框1 shows 图片框1
     h.wait_until(lambda: inked(probe, main, top, SPRITE_1) > 200, 5, what="the first sprite to show")
-    shown = {p.name: shows_picture(app, probe, main, top, folder, p) for p in PICTURES}
+    for picture in PICTURES:
+        shows_picture(app, probe, main, top, folder, picture)
     main.key("Escape")
     h.check(app.wait_exit() == 0, "exit status")
     lines = app.proc.stderr.read().splitlines()
     for picture in PICTURES:
         said = [line for line in lines if f"/{picture.name} " in line]
-        refused = picture.outcome == REFUSED or (picture.outcome == EITHER and not shown[picture.name])
-        if refused:
+        if picture.outcome == REFUSED:
             h.check(len(said) == 1 and said[0].endswith(picture.said),
                     f"expected one line about {picture.name}, ending {picture.said!r}:\n" + "\n".join(lines))
             print("said:", said[0])

@@ -1,4 +1,4 @@
-#include "game/picturefile.h"
+#include "picture/picturefile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,11 @@
-#include "game/picturecost.h"
+#include "picture/picturecost.h"
 
-#include "game/bytewindow.h"
+#include "picture/bytewindow.h"
 
 #include <QImageReader>
 
 #include <algorithm>
+#include <climits>
 
 namespace picturecost {
 namespace {
@@ -17,6 +18,11 @@ int littleEndian16(ByteWindow &bytes, qint64 i)
 int bigEndian16(ByteWindow &bytes, qint64 i)
 {
     return bytes.at(i) << 8 | bytes.at(i + 1);
+}
+
+qint64 bigEndian32(ByteWindow &bytes, qint64 i)
+{
+    return qint64(bigEndian16(bytes, i)) << 16 | bigEndian16(bytes, i + 2);
 }
 
 qint64 pastSubBlocks(ByteWindow &bytes, qint64 i)
@@ -89,6 +95,7 @@ qint64 coefficientBytes(ByteWindow &bytes, qint64 frameHeader, QSize size)
 void measureJpeg(ByteWindow &bytes, Measure &picture)
 {
     int scans = 0;
+    int firstScanComponents = 0;
     bool progressive = false;
     qint64 frameHeader = -1;
     qint64 i = 2;
@@ -111,7 +118,8 @@ void measureJpeg(ByteWindow &bytes, Measure &picture)
             frameHeader = i;
             progressive = (marker & 0x03) == 0x02; // C2, C6, CA, CE
         } else if (marker == 0xDA) {
-            ++scans;
+            if (scans++ == 0)
+                firstScanComponents = bytes.at(i + 4);
         }
         i += 2 + std::max(2, length);
     }
@@ -120,10 +128,34 @@ void measureJpeg(ByteWindow &bytes, Measure &picture)
     picture.canvas = QSize(bigEndian16(bytes, frameHeader + 7), bigEndian16(bytes, frameHeader + 5));
     picture.frames = 1;
     picture.scans = std::max(1, scans);
-    // One scan is decoded a row of blocks at a time and scaled down on the
-    // way; more than one need every coefficient of the picture at once.
-    picture.fullSize = progressive || scans > 1;
-    picture.decodedBytes = picture.fullSize ? coefficientBytes(bytes, frameHeader, picture.canvas) : 0;
+    // A frame whose first scan holds all its colours is decoded a row of
+    // blocks at a time; otherwise libjpeg keeps every coefficient of the
+    // picture until the last scan has come.
+    const bool oneScan = !progressive && firstScanComponents >= bytes.at(frameHeader + 9);
+    picture.decodedBytes = oneScan ? 0 : coefficientBytes(bytes, frameHeader, picture.canvas);
+}
+
+// A PNG's size is its first chunk's; libpng holds two rows of up to 8 bytes
+// a pixel, and the decoder one more of 4.
+void measurePng(ByteWindow &bytes, Measure &picture)
+{
+    if (bigEndian32(bytes, 12) != 0x49484452) // IHDR
+        return;
+    const qint64 width = bigEndian32(bytes, 16), height = bigEndian32(bytes, 20);
+    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX)
+        return;
+    picture.canvas = QSize(int(width), int(height));
+    picture.frames = 1;
+    picture.decodedBytes = width * (8 + 8 + 4);
+}
+
+bool startsWith(ByteWindow &bytes, QByteArrayView magic)
+{
+    for (qsizetype i = 0; i < magic.size(); ++i) {
+        if (bytes.at(i) != quint8(magic[i]))
+            return false;
+    }
+    return true;
 }
 
 qint64 bitsPerPixel(QImage::Format format)
@@ -135,20 +167,29 @@ qint64 bitsPerPixel(QImage::Format format)
 
 std::optional<Measure> measure(QIODevice &device)
 {
-    QImageReader reader(&device);
-    if (!reader.canRead())
-        return std::nullopt;
     Measure picture;
-    picture.format = reader.format();
-    if (picture.format == "gif" || picture.format == "jpeg") {
+    {
         ByteWindow bytes(device);
-        if (picture.format == "gif")
+        if (startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) {
+            picture.format = "gif";
             measureGif(bytes, picture);
-        else
+        } else if (startsWith(bytes, "\xFF\xD8\xFF")) {
+            picture.format = "jpeg";
             measureJpeg(bytes, picture);
-    } else {
+        } else if (startsWith(bytes, "\x89PNG\r\n\x1A\n")) {
+            picture.format = "png";
+            measurePng(bytes, picture);
+        } else if (startsWith(bytes, "BM")) {
+            picture.format = "bmp";
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (picture.format == "bmp" && device.seek(0)) {
+        QImageReader reader(&device, picture.format);
+        reader.setAutoDetectImageFormat(false);
         picture.canvas = reader.size();
-        picture.frames = reader.supportsAnimation() ? reader.imageCount() : 1;
+        picture.frames = 1;
         picture.decodedBytes = pixels(picture.canvas) * bitsPerPixel(reader.imageFormat()) / 8;
     }
     if (!picture.canvas.isValid())
@@ -167,12 +208,14 @@ Verdict verdict(const Measure &picture, QSize shown)
 {
     const qint64 canvas = pixels(picture.canvas);
     bool fits = false;
-    if (!picture.fullSize)
-        fits = canvas <= MaxScaledSource;
-    else if (!picture.animated() && picture.format != "gif")
-        fits = picture.decodedBytes <= MaxDecodedBytes && canvas <= MaxDecodedPixels;
-    else
+    if (picture.format == "gif")
         fits = canvas <= MaxLayeredCanvas && picture.frames <= maxFrames(picture, shown);
+    else if (picture.format == "bmp")
+        fits = picture.decodedBytes <= MaxDecodedBytes && canvas <= MaxDecodedPixels;
+    else if (picture.format == "png")
+        fits = picture.decodedBytes <= MaxDecodedBytes && canvas <= MaxShrunkSource;
+    else
+        fits = picture.decodedBytes <= MaxCoefficientBytes && canvas <= MaxShrunkSource;
     if (!fits)
         return Verdict::TooLarge;
     if (canvas * picture.scans > MaxScanPixels)

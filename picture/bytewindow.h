@@ -15,6 +15,7 @@ public:
     int at(qint64 i);
     // Where the next `byte` at or after `from` is, or size() if none.
     qint64 find(char byte, qint64 from);
+    // The device's size, or more until its end has been read.
     qint64 size() const { return m_size; }
 
 private:

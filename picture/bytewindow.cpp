@@ -1,9 +1,12 @@
-#include "game/bytewindow.h"
+#include "picture/bytewindow.h"
 
 #include <QIODevice>
 
+#include <limits>
+
 ByteWindow::ByteWindow(QIODevice &device)
-    : m_device(device), m_size(device.size())
+    // A file that tells no size (as those under /proc) is read to its end.
+    : m_device(device), m_size(device.size() > 0 ? device.size() : std::numeric_limits<qint64>::max())
 {
 }
 

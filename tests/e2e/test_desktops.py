@@ -1,0 +1,473 @@
+"""Every window's title-bar buttons on the desktops people use: GNOME's and
+KDE's compositors on Wayland and as X11 window managers, weston, openbox,
+IceWM and no window manager at all (desktops.py starts each). One program
+start per desktop; on it the main window and each window it opens are put
+through the buttons that desktop offers (minimise, restore, maximise, close)
+and Esc, and a click on the main window while another window is open. No
+button may end, wedge or lose a window; the program ends with status 0 and
+says nothing about the display protocol.
+
+    test_desktops.py DESKTOP...
+
+Prints a table of desktop, window, button and what it did."""
+import sys
+
+import harness as h
+from desktops import DESKTOPS, OUTPUT
+from test_game import START_TITLE, changed_box
+from test_tools import AGE, CALENDAR, RELATION
+
+RED = (255, 0, 0)
+FILE_DIALOG = "打开"
+PROTOCOL_TROUBLE = ("Protocol error", "Wayland connection", "xdg_wm_base", "does not match")
+
+
+class Child:
+    """A window the main window opens, and how: a menu walk or a click on the
+    client area (below the menu bar)."""
+
+    def __init__(self, name, caption=None, walk=None, click=None, fixed=True, placed=True, menu=None, owned=True):
+        self.name, self.caption, self.walk, self.click = name, caption, walk, click
+        self.menu = menu        # the same by pointer: menu title's x, item, submenu item
+        self.fixed = fixed      # its size cannot change, so no maximise
+        self.placed = placed    # centred by the program where it may place windows
+        self.owned = owned      # a dialog of the main window (the about window is one of its own)
+
+
+CHILDREN = [
+    Child("万年历", CALENDAR, walk=h.MENU_CALENDAR, menu=(80, 0, None)),
+    Child("关系测试", RELATION, walk=h.MENU_RELATION, menu=(80, 1, 0)),
+    Child("年龄测试", AGE, walk=h.MENU_AGE, menu=(80, 1, 1)),
+    Child("关于", None, walk=h.MENU_ABOUT, menu=(25, 0, None), owned=False),
+    Child("消息框", START_TITLE, click=(326 + 62, 37 + 12), placed=False),
+    Child("文件对话框", FILE_DIALOG, click=(320 + 67, 10 + 10), fixed=False, placed=False),
+]
+
+
+class Table:
+    """What each button did, one row each, printed at the end."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.rows = []
+
+    def add(self, window, button, outcome):
+        self.rows.append((window, button, outcome))
+        print(f"  {self.desktop:15} {window:10} {button:14} {outcome}", flush=True)
+
+
+def still_running(app, after):
+    h.check(app.proc.poll() is None, f"the program ended ({app.proc.returncode}) after {after}")
+
+
+def ends_cleanly(app, how):
+    h.check(app.wait_exit() == 0, f"{how} must end the program with status 0 ({app.proc.returncode})")
+    stderr = app.proc.stderr.read()
+    trouble = [line for line in stderr.splitlines() if any(word in line for word in PROTOCOL_TROUBLE)]
+    h.check(not trouble, f"the program spoke of the display protocol: {trouble}")
+
+
+# X11: the window manager's own requests (EWMH and ICCCM), which its buttons send.
+
+def allowed(window):
+    out = h.xprop(window.wid, "_NET_WM_ALLOWED_ACTIONS")
+    return {name: f"_NET_WM_ACTION_{name}" in out for name in ("MINIMIZE", "MAXIMIZE_HORZ", "CLOSE")}
+
+
+def iconic(window):
+    return "Iconic" in h.xprop(window.wid, "WM_STATE")
+
+
+def transient_for(window):
+    out = h.xprop(window.wid, "WM_TRANSIENT_FOR")
+    return int(out.split("#", 1)[1], 16) if "#" in out else None
+
+
+def active_window():
+    out = h.run("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False)
+    return int(out.split("#", 1)[1].split(",")[0], 16) if "#" in out else None
+
+
+def stacked_above(window, other):
+    """Whether window is drawn over other: the root's stacking order, bottom first."""
+    out = h.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING", check=False)
+    order = [int(w, 16) for w in out.split("#", 1)[1].split(",")] if "#" in out else []
+    if int(window.wid) in order and int(other.wid) in order:
+        return order.index(int(window.wid)) > order.index(int(other.wid))
+    return None
+
+
+def work_area():
+    """The screen less the desktop's panels, as the window manager states it."""
+    out = h.run("xprop", "-root", "_NET_WORKAREA", check=False)
+    return tuple(int(v) for v in out.split("=", 1)[1].split(",")[:4]) if "=" in out else (0, 0, *OUTPUT)
+
+
+def centred(window):
+    x, y, w, hgt = window.frame()
+    ax, ay, aw, ah = work_area()
+    return abs(x - ax - (aw - w) // 2) <= 1 and abs(y - ay - (ah - hgt) // 2) <= 1
+
+
+def x11_open(app, main, top, child, before):
+    """Opens the child from the main window; returns its window."""
+    if child.walk:
+        main.click(15, 10)
+        h.wait_until(lambda: len(app.windows()) > len(before), 5, what="the menu to open")
+        h.run("xdotool", "key", "--delay", "60", *child.walk)
+    else:
+        main.click(child.click[0], top + child.click[1])
+    if child.caption:
+        return app.window_named(child.caption)
+    return app.window_sized(427, 327)
+
+
+def x11_main_buttons(desktop, app, main, table):
+    offered = allowed(main)
+    h.check(offered["MINIMIZE"] and offered["MAXIMIZE_HORZ"] and offered["CLOSE"],
+            f"the main window's buttons: {h.xprop(main.wid, '_NET_WM_ALLOWED_ACTIONS')}")
+    h.run("xdotool", "windowminimize", main.wid)
+    h.wait_until(lambda: iconic(main), 5, what="the main window to be minimised")
+    still_running(app, "minimising the main window")
+    h.run("wmctrl", "-i", "-a", main.wid)
+    h.wait_until(lambda: main.viewable() and not iconic(main), 5, what="the main window to come back")
+    table.add("主窗口", "最小化、还原", "最小化，还原后照旧")
+    main.set_maximised(False)
+    h.wait_until(lambda: main.frame() == (50, 50, 800, 600), 5,
+                 what=f"the restored frame 50,50 800x600 (now {main.frame()})")
+    table.add("主窗口", "还原", "800 × 600，在 50, 50")
+    main.set_maximised(True)
+    h.wait_until(lambda: main.maximised() and main.frame()[2] > 800, 5, what="the main window maximised again")
+    table.add("主窗口", "最大化", "铺满屏幕")
+
+
+def x11_child_buttons(desktop, app, main, top, child, table):
+    wm = desktop.command is not None
+    before = app.windows()
+    window = x11_open(app, main, top, child, before)
+    if child.owned:
+        h.check(transient_for(window) == int(main.wid),
+                f"{child.name} is transient for {transient_for(window)}, not the main window {main.wid}")
+    where = "居中" if centred(window) else f"{window.frame()[:2]}"
+    if child.placed:
+        h.wait_until(lambda: centred(window), 5, what=f"{child.name} centred (frame {window.frame()})")
+    table.add(child.name, "打开", f"在主窗口之上，{where}")
+    if wm:
+        offered = allowed(window)
+        if child.fixed:
+            h.check(not offered["MAXIMIZE_HORZ"], f"{child.name} offers maximising")
+        if offered["MINIMIZE"]:
+            h.run("xdotool", "windowminimize", window.wid)
+            h.wait_until(lambda: window.viewable() and not iconic(window), 5,
+                         what=f"{child.name} to come back once minimised")
+            table.add(child.name, "最小化", "立即回来")
+        if offered["MAXIMIZE_HORZ"]:
+            size = window.frame()[2:]
+            window.set_maximised(True)
+            h.wait_until(window.maximised, 5, what=f"{child.name} maximised")
+            window.set_maximised(False)
+            h.wait_until(lambda: not window.maximised() and window.frame()[2:] == size, 5,
+                         what=f"{child.name} back to {size}")
+            table.add(child.name, "最大化、还原", "可以，还原后照旧")
+    # A click on the main window: the open window stays over it.
+    x, y, w, hgt = main.client()
+    h.move_to(x + w - 30, y + hgt - 30)
+    h.run("xdotool", "click", "1")
+    focus = ""
+    if wm:
+        h.wait_until(lambda: stacked_above(window, main), 3, what=f"{child.name} to stay above the main window")
+        # Which window a click activates is the window manager's choice (KWin
+        # keeps it for the window clicked); the main window takes no input.
+        if active_window() not in (int(window.wid), None):
+            focus = "（窗口管理器把焦点给了主窗口）"
+    h.check(window.viewable(), f"{child.name} was hidden by a click on the main window")
+    still_running(app, f"a click on the main window over {child.name}")
+    table.add(child.name, "点主窗口", "仍在主窗口之上" + focus)
+    if wm and allowed(window)["CLOSE"]:
+        window.close_box()
+        button = "关闭"
+    else:
+        h.run("xdotool", "windowfocus", "--sync", window.wid, check=False)
+        h.run("xdotool", "key", "Escape")
+        button = "Esc"
+    h.wait_until(lambda: not window.viewable(), 5, what=f"{button} to close {child.name}")
+    still_running(app, f"closing {child.name}")
+    table.add(child.name, button, "关闭，程序照常")
+    if child.caption == START_TITLE:
+        main.click(8 + 40, top + 8 + 12)                # 按钮2: back to the panel
+
+
+def on_x11(desktop, app, table):
+    wm = desktop.command is not None
+    splash = app.window_sized(427, 327)
+    h.wait_until(lambda: centred(splash), 5, what=f"the splash centred (at {splash.frame()}, work area {work_area()})")
+    table.add("启动画面", "—", "居中")
+    h.run("xdotool", "windowfocus", "--sync", splash.wid, check=False)
+    h.run("xdotool", "key", "Escape")
+    h.wait_until(lambda: not splash.viewable(), 5, what="Esc to close the splash")
+    table.add("启动画面", "Esc", "关闭")
+    main = app.window_named(h.MAIN_CAPTION)
+    h.wait_until(main.maximised, 5, what="the main window to start maximised")
+    from test_game import menu_height
+    top = menu_height(main)
+    if wm:
+        x11_main_buttons(desktop, app, main, table)
+    for child in CHILDREN:
+        x11_child_buttons(desktop, app, main, top, child, table)
+    if wm:
+        main.close_box()
+        ends_cleanly(app, "the main window's close box")
+        table.add("主窗口", "关闭", "程序以 0 结束")
+    else:
+        h.run("xdotool", "windowfocus", "--sync", main.wid, check=False)
+        h.run("xdotool", "key", "Escape")
+        ends_cleanly(app, "Esc")
+        table.add("主窗口", "Esc", "程序以 0 结束")
+
+
+# Wayland: the output read from the compositor's window, the pointer and keys
+# sent to it. Qt draws the title bars where the compositor draws none.
+
+PARK = (OUTPUT[0] - 4, OUTPUT[1] - 4)
+
+
+def park(desktop):
+    h.move_to(*desktop.to_screen(*PARK))
+
+
+def click_at(desktop, x, y):
+    h.move_to(*desktop.to_screen(x, y))
+    h.run("xdotool", "click", "1")
+    park(desktop)
+
+
+def keys(desktop, *names):
+    desktop.focus()
+    h.run("xdotool", "key", "--clearmodifiers", *names)
+
+
+def red_box(shot):
+    """Bounds of the rows and columns with long runs of red: the splash."""
+    rows = [y for y in range(0, shot.height, 2) if sum(h.near(shot.rgb(x, y), RED, 8)
+                                                       for x in range(0, shot.width, 4)) >= 25]
+    if not rows:
+        return None
+    columns = [x for x in range(0, shot.width, 2) if sum(h.near(shot.rgb(x, y), RED, 8) for y in rows) >= 25]
+    return (columns[0], rows[0], columns[-1] - columns[0] + 2, rows[-1] - rows[0] + 2) if columns else None
+
+
+def pink_share(shot):
+    samples = [(x, y) for y in range(40, shot.height, 16) for x in range(0, shot.width, 16)]
+    return sum(h.near(shot.rgb(x, y), h.PINK, 8) for x, y in samples) / len(samples)
+
+
+def pink_bounds(shot):
+    """The main window's client area: the box of its pink."""
+    return shot.bounds((0, 0, shot.width, shot.height), lambda c: h.near(c, h.PINK, 8))
+
+
+TITLE_GREY = (239, 239, 239)
+
+
+def title_bar(shot, box):
+    """Where in box the top of a title bar Qt draws lies: the first of 30 rows
+    with the same long run of its grey. Narrows the box to that window when
+    the main window changed beside it."""
+    x0, y0, w, hgt = box
+    def run(y):
+        xs = [x for x in range(x0, x0 + w) if h.near(shot.rgb(x, y), TITLE_GREY, 3)]
+        return (xs[0], xs[-1]) if len(xs) >= 150 and xs[-1] - xs[0] < len(xs) + 120 else None
+    def close(a, b):
+        return a and b and abs(a[0] - b[0]) <= 4 and abs(a[1] - b[1]) <= 4
+    for y in range(y0, y0 + hgt - 28):
+        first = run(y)
+        if first and all(close(run(y + dy), first) for dy in (5, 12, 20, 28)):
+            left, right = run(y + 12)
+            return (left, y, right - left + 1, y0 + hgt - y)
+    return None
+
+
+def shown(desktop, before, beside_changes=False):
+    """Bounds of what came up since the `before` shot: a new window (the main
+    window's title bar, which turns inactive, left out), or None. Where the
+    main window changed too, the window is found by its title bar."""
+    shot = desktop.shot()
+    box = changed_box(before, shot, ignore=(0, 0, OUTPUT[0], 34))
+    return title_bar(shot, box) if box and beside_changes and TitleBar(desktop).qt else box
+
+
+def settled(look, what, timeout=20):
+    """What look() finds once it is there and the same twice running: drawn in full."""
+    box = h.wait_until(look, timeout, what=what)
+    previous = None
+    while box != previous:
+        previous = box
+        box = h.wait_until(look, 5, what=f"{what}, drawn in full")
+    return box
+
+
+def new_window(desktop, before, beside_changes=False):
+    return settled(lambda: shown(desktop, before, beside_changes), "a new window on the output")
+
+
+class TitleBar:
+    """The buttons of a title bar: Qt's own where it draws it (its buttons sit
+    at fixed places from the window's top right), else the compositor's
+    keyboard shortcuts for the same actions."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.qt = desktop.name in ("weston", "mutter-wayland")
+
+    SHORTCUTS = {"kwin-wayland": {"minimise": "super+Next", "maximise": "super+Prior", "close": "alt+F4",
+                                  "switch": "alt+Tab"},
+                 "mutter-wayland": {"switch": "alt+Tab"},
+                 "weston": {"switch": "super+Tab"}}
+    # Centres from the window's right edge, and from its top.
+    QT_BUTTONS = {"close": 17, "maximise": 40, "minimise": 63}
+
+    def press(self, box, button):
+        if self.qt:
+            x, y, w, _ = box
+            click_at(self.desktop, x + w - self.QT_BUTTONS[button], y + 15)
+        else:
+            keys(self.desktop, self.SHORTCUTS[self.desktop.name][button])
+
+    def switch(self):
+        keys(self.desktop, self.SHORTCUTS[self.desktop.name]["switch"])
+
+
+MENU_ITEM = 22      # height of a menu's item
+
+
+def wl_open(desktop, child, before):
+    """Through the menu by pointer (a keyboard walk into the submenu trips
+    Qt 6.4's Wayland popups), or a click on the client area."""
+    if child.menu:
+        title_x, item, sub = child.menu
+        bar = 38 if TitleBar(desktop).qt else 8
+        click_at(desktop, title_x, bar)
+        menu = settled(lambda: changed_box(before, desktop.shot(), ignore=(0, 0, OUTPUT[0], bar + 8)),
+                       "the menu to open")
+        x, y, w, _ = menu
+        click_at(desktop, x + w // 2, y + MENU_ITEM // 2 + item * MENU_ITEM)
+        if sub is not None:
+            submenu = settled(lambda: changed_box(before, desktop.shot(), ignore=(0, 0, x + w, OUTPUT[1])),
+                              "the submenu to open")
+            sx, sy, sw, _ = submenu
+            click_at(desktop, sx + sw // 2, sy + MENU_ITEM // 2 + sub * MENU_ITEM)
+    else:
+        left, top, _, _ = pink_bounds(before)
+        click_at(desktop, left + child.click[0], top + child.click[1])
+
+
+def on_wayland(desktop, app, table):
+    bar = TitleBar(desktop)
+    park(desktop)
+    box = h.wait_until(lambda: red_box(desktop.shot()), 20, what="the splash")
+    table.add("启动画面", "—", f"由合成器放在 {box[0]}, {box[1]}")
+    # A click on it first: the compositor gives it the keyboard then, if not before.
+    click_at(desktop, box[0] + 60, box[1] + 60)
+    keys(desktop, "Escape")
+    h.wait_until(lambda: red_box(desktop.shot()) is None, 5, what="Esc to close the splash")
+    table.add("启动画面", "Esc", "关闭")
+    h.wait_until(lambda: pink_share(desktop.shot()) > 0.9, 10, what="the main window to cover the output")
+    full = (0, 0, *OUTPUT)
+
+    # Minimised, the main window leaves the output; the compositor's window
+    # switcher brings it back.
+    bar.press(full, "minimise")
+    h.wait_until(lambda: pink_share(desktop.shot()) < 0.1, 5, what="the main window to be minimised")
+    still_running(app, "minimising the main window")
+    bar.switch()
+    h.wait_until(lambda: pink_share(desktop.shot()) > 0.3, 5, what="the switcher to bring the main window back")
+    still_running(app, "bringing the main window back")
+    table.add("主窗口", "最小化、还原", "最小化，切换回来照旧")
+    h.wait_until(lambda: pink_share(desktop.shot()) > 0.9 or pink_bounds(desktop.shot())[2] < 820, 5,
+                 what="the main window maximised or at its own size")
+    if pink_share(desktop.shot()) > 0.9:
+        bar.press(full, "maximise")                    # restore
+    restored = h.wait_until(lambda: (lambda b: b if b[2] < 820 else None)(pink_bounds(desktop.shot())), 5,
+                            what="the restored main window")
+    # The client area of an 800 x 600 frame: less the title bar Qt draws and the menu bar.
+    h.check(790 <= restored[2] <= 800 and 500 <= restored[3] <= 580, f"the restored client area {restored}")
+    table.add("主窗口", "还原", f"800 × 600 的框（粉色区 {restored[2]} × {restored[3]}）")
+    x, y, w, _ = restored
+    bar.press((x - 3, y - 50 if bar.qt else y - 20, w + 6, 0), "maximise")
+    h.wait_until(lambda: pink_share(desktop.shot()) > 0.9, 5, what="the main window maximised again")
+    still_running(app, "maximising the main window again")
+    table.add("主窗口", "最大化", "铺满输出")
+
+    # Found on the output by what changed; the windows whose opening leaves
+    # the main window as it was.
+    for child in (c for c in CHILDREN if c.name in ("万年历", "关系测试", "关于")):
+        park(desktop)
+        before = desktop.shot()
+        wl_open(desktop, child, before)
+        narrow = child.click is not None
+        box = new_window(desktop, before, narrow)
+        table.add(child.name, "打开", f"由合成器放在 {box[0]}, {box[1]}")
+        if child.caption is None:                      # the about window: no title bar
+            click_at(desktop, box[0] + 60, box[1] + 60)
+            keys(desktop, "Escape")
+            h.wait_until(lambda: red_box(desktop.shot()) is None, 5, what="Esc to close the about window")
+            table.add(child.name, "Esc", "关闭")
+            continue
+        bar.press(box, "maximise")
+        # Turned back: the window keeps its size where it was.
+        narrow = child.click is not None
+        h.wait_until(lambda: shown(desktop, before, narrow) == box, 5,
+                     what=f"{child.name} to keep its size after the maximise button "
+                          f"(shows {shown(desktop, before, narrow)})")
+        still_running(app, f"the maximise button of {child.name}")
+        table.add(child.name, "最大化", "不变")
+        bar.press(box, "minimise")
+        still_running(app, f"the minimise button of {child.name}")
+        box = new_window(desktop, before, narrow)
+        table.add(child.name, "最小化", f"立即回来，在 {box[0]}, {box[1]}")
+        # A click on the main window beside it.
+        spot = (20, OUTPUT[1] - 20) if box[0] > 100 or box[1] + box[3] < OUTPUT[1] - 40 else (OUTPUT[0] - 20, 60)
+        click_at(desktop, *spot)
+        # Still there once the main window has taken the click (and drawn its
+        # title bar active, where a compositor lets it).
+        h.wait_until(lambda: shown(desktop, before, narrow) == box, 3,
+                     what=f"{child.name} in sight after a click on the main window (shows "
+                          f"{shown(desktop, before, narrow)})")
+        still_running(app, f"a click on the main window over {child.name}")
+        table.add(child.name, "点主窗口", "仍在主窗口之上")
+        bar.press(box, "close")
+        h.wait_until(lambda: shown(desktop, before, narrow) is None, 5,
+                     what=f"the close button to close {child.name}")
+        still_running(app, f"closing {child.name}")
+        table.add(child.name, "关闭", "关闭，程序照常")
+        if child.caption == START_TITLE:
+            left, top, _, _ = pink_bounds(desktop.shot())
+            click_at(desktop, left + 8 + 40, top + 8 + 12)   # 按钮2: back to the panel
+    click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
+    keys(desktop, "Escape")
+    ends_cleanly(app, "Esc")
+    table.add("主窗口", "Esc", "程序以 0 结束")
+
+
+def run(name):
+    print(name, flush=True)
+    desktop = DESKTOPS[name]()
+    table = Table(name)
+    app = None
+    try:
+        desktop.start()
+        app = h.App(desktop.app_env())
+        h.drive(app, lambda: (on_wayland if desktop.wayland else on_x11)(desktop, app, table))
+    except SystemExit as end:
+        if end.code:
+            if app and not app.proc.stderr.closed:
+                print(f"the program said:\n{app.proc.stderr.read()[-3000:]}", file=sys.stderr)
+            print(f"{name} said:\n{desktop.said()}", file=sys.stderr)
+        raise
+    finally:
+        desktop.stop()
+
+
+if __name__ == "__main__":
+    for name in sys.argv[1:] or DESKTOPS:
+        run(name)
