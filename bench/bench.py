@@ -20,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import firstframes  # noqa: E402
 import harness as h  # noqa: E402
+import playing  # noqa: E402
 import soundpath  # noqa: E402
 
 MAIN_CAPTION = h.MAIN_CAPTION
@@ -536,6 +537,11 @@ class Bench:
                                    soundbench=self.args.soundbench or self.soundbench)
         soundpath.measure(self, tools)
 
+    # --- a tune while it plays, beside pacat and paplay -----------------------
+    def playing(self):
+        tools = argparse.Namespace(soundbench=self.args.soundbench or self.soundbench, soundfont=SF2_LINK)
+        playing.measure(self, tools, self.args.runs)
+
     # --- report -------------------------------------------------------------
     def table(self):
         lines = ["| figure | 嘻哈豆 (xihadou) | baseline | ratio / difference | target | met | runs |",
@@ -572,7 +578,7 @@ def main():
     parser.add_argument("--idle-runs", type=int, default=3)
     parser.add_argument("--idle-seconds", type=int, default=60)
     parser.add_argument("--only",
-                        default="startup,floor,instructions,sprites,memory,nodevice,idle,sound,soundpath,pictures")
+                        default="startup,floor,instructions,sprites,memory,nodevice,idle,sound,soundpath,playing,pictures")
     parser.add_argument("--before", metavar="BUILD",
                         help="a build of an older commit, measured in the same turns in the parts floor, "
                              "instructions and sprites")
