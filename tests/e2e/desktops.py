@@ -10,6 +10,7 @@ import subprocess
 import tempfile
 
 import harness as h
+import lifetime
 
 OUTPUT = (1024, 768)
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -25,8 +26,10 @@ class Desktop:
         self.runtime = None
         self.log = None
         self.processes = []
+        self.leaders = set()
 
     def _scratch(self):
+        lifetime.keep()
         self.runtime = tempfile.mkdtemp()
         os.chmod(self.runtime, 0o700)
         self.log = open(os.path.join(self.runtime, "desktop.log"), "w+")
@@ -41,6 +44,7 @@ class Desktop:
         process = subprocess.Popen(command, env=dict(os.environ, **(env or {})), stdout=self.log,
                                    stderr=subprocess.STDOUT, start_new_session=True)
         self.processes.append(process)
+        self.leaders.add(process.pid)
         return process
 
     def said(self):
@@ -64,11 +68,12 @@ class Desktop:
 
     def stop(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                # The whole group where it has one: dbus-run-session leaves its
-                # bus behind otherwise.
-                group = os.getpgid(process.pid) == process.pid
-                os.killpg(process.pid, 15) if group else process.terminate()
+            if process.pid in self.leaders:
+                # The whole group, also when its leader has gone: dbus-run-session
+                # leaves its bus behind otherwise.
+                lifetime.stop_group(process)
+            elif process.poll() is None:
+                process.terminate()
                 try:
                     process.wait(5)
                 except subprocess.TimeoutExpired:

@@ -10,9 +10,11 @@ says nothing about the display protocol.
     test_desktops.py DESKTOP...
 
 Prints a table of desktop, window, button and what it did."""
+import os
 import sys
 
 import harness as h
+import wayland_log
 from desktops import DESKTOPS, OUTPUT
 from test_game import START_TITLE, changed_box
 from test_tools import AGE, CALENDAR, RELATION
@@ -60,9 +62,14 @@ def still_running(app, after):
     h.check(app.proc.poll() is None, f"the program ended ({app.proc.returncode}) after {after}")
 
 
-def ends_cleanly(app, how):
+def ends_cleanly(app, how, wl=None):
     h.check(app.wait_exit() == 0, f"{how} must end the program with status 0 ({app.proc.returncode})")
-    stderr = app.proc.stderr.read()
+    if wl:
+        wl.finish()
+        stderr = wl.said()
+        h.check(not wl.errors, f"the compositor ended the connection: {wl.errors}")
+    else:
+        stderr = app.proc.stderr.read()
     trouble = [line for line in stderr.splitlines() if any(word in line for word in PROTOCOL_TROUBLE)]
     h.check(not trouble, f"the program spoke of the display protocol: {trouble}")
 
@@ -266,34 +273,39 @@ def pink_bounds(shot):
     return shot.bounds((0, 0, shot.width, shot.height), lambda c: h.near(c, h.PINK, 8))
 
 
-TITLE_GREY = (239, 239, 239)
-
-
 def title_bar(shot, box):
-    """Where in box the top of a title bar Qt draws lies: the first of 30 rows
-    with the same long run of its grey. Narrows the box to that window when
-    the main window changed beside it."""
+    """The top left corner of a window whose title bar Qt draws, found in box
+    by the window's icon in it (the main window's, red; the main window's own
+    icon left out): the main window may change beside it, and its title bar
+    may lie over the main window's."""
     x0, y0, w, hgt = box
-    def run(y):
-        xs = [x for x in range(x0, x0 + w) if h.near(shot.rgb(x, y), TITLE_GREY, 3)]
-        return (xs[0], xs[-1]) if len(xs) >= 150 and xs[-1] - xs[0] < len(xs) + 120 else None
-    def close(a, b):
-        return a and b and abs(a[0] - b[0]) <= 4 and abs(a[1] - b[1]) <= 4
-    for y in range(y0, y0 + hgt - 28):
-        first = run(y)
-        if first and all(close(run(y + dy), first) for dy in (5, 12, 20, 28)):
-            left, right = run(y + 12)
-            return (left, y, right - left + 1, y0 + hgt - y)
+    top = max(0, y0 - 40)
+    for y in range(top, min(shot.height, y0 + hgt), 2):
+        for x in range(max(0, x0 - 4), min(shot.width, x0 + w + 4), 2):
+            if (x >= 40 or y >= 34) and h.near(shot.rgb(x, y), RED, 8):
+                icon = shot.bounds((x - 24, y - 2, 48, 30), lambda c: h.near(c, RED, 8))
+                if icon and 16 <= icon[2] <= 26 and 16 <= icon[3] <= 26:
+                    return (icon[0] - ICON_AT[0], icon[1] - ICON_AT[1])
     return None
 
 
-def shown(desktop, before, beside_changes=False):
-    """Bounds of what came up since the `before` shot: a new window (the main
-    window's title bar, which turns inactive, left out), or None. Where the
-    main window changed too, the window is found by its title bar."""
+# Where Qt's title bar puts the window's icon, from the window's top left.
+ICON_AT = (8, 4)
+
+
+def shown(desktop, before, top):
+    """Where the window (a Toplevel of the protocol log) shows on the output,
+    (x, y, w, h), or None: found in what changed since the `before` shot, by
+    the icon in its title bar where Qt draws it, else as the box of the
+    change (the main window's title bar, which turns inactive, left out)."""
     shot = desktop.shot()
     box = changed_box(before, shot, ignore=(0, 0, OUTPUT[0], 34))
-    return title_bar(shot, box) if box and beside_changes and TitleBar(desktop).qt else box
+    if not box:
+        return None
+    if TitleBar(desktop).qt:
+        corner = title_bar(shot, box)
+        return (*corner, *top.size) if corner else None
+    return box
 
 
 def settled(look, what, timeout=20):
@@ -306,8 +318,8 @@ def settled(look, what, timeout=20):
     return box
 
 
-def new_window(desktop, before, beside_changes=False):
-    return settled(lambda: shown(desktop, before, beside_changes), "a new window on the output")
+def same_place(a, b):
+    return a is not None and b is not None and all(abs(p - q) <= 3 for p, q in zip(a, b))
 
 
 class TitleBar:
@@ -361,22 +373,28 @@ def wl_open(desktop, child, before):
         click_at(desktop, left + child.click[0], top + child.click[1])
 
 
-def on_wayland(desktop, app, table):
+def on_wayland(desktop, app, table, wl):
     bar = TitleBar(desktop)
     park(desktop)
+    main = wl.window(h.MAIN_CAPTION)
+    splash = wl.window(exclude=(h.MAIN_CAPTION,))
     box = h.wait_until(lambda: red_box(desktop.shot()), 20, what="the splash")
     table.add("启动画面", "—", f"由合成器放在 {box[0]}, {box[1]}")
     # A click on it first: the compositor gives it the keyboard then, if not before.
     click_at(desktop, box[0] + 60, box[1] + 60)
+    wl.has_keyboard(splash)
     keys(desktop, "Escape")
-    h.wait_until(lambda: red_box(desktop.shot()) is None, 5, what="Esc to close the splash")
+    wl.wait(lambda: splash.destroyed, 5, "Esc to close the splash")
+    h.wait_until(lambda: red_box(desktop.shot()) is None, 5, what="the splash gone from the output")
     table.add("启动画面", "Esc", "关闭")
     h.wait_until(lambda: pink_share(desktop.shot()) > 0.9, 10, what="the main window to cover the output")
     full = (0, 0, *OUTPUT)
 
     # Minimised, the main window leaves the output; the compositor's window
     # switcher brings it back.
+    mark = wl.mark()
     bar.press(full, "minimise")
+    wl.wait(lambda: main.asked("set_minimized", mark), 5, "the main window's minimise request")
     h.wait_until(lambda: pink_share(desktop.shot()) < 0.1, 5, what="the main window to be minimised")
     still_running(app, "minimising the main window")
     bar.switch()
@@ -389,82 +407,136 @@ def on_wayland(desktop, app, table):
         bar.press(full, "maximise")                    # restore
     restored = h.wait_until(lambda: (lambda b: b if b[2] < 820 else None)(pink_bounds(desktop.shot())), 5,
                             what="the restored main window")
+    wl.wait(lambda: main.size == (800, 600), 5, f"the main window's surface at 800 x 600 (now {main.size})")
     # The client area of an 800 x 600 frame: less the title bar Qt draws and the menu bar.
     h.check(790 <= restored[2] <= 800 and 500 <= restored[3] <= 580, f"the restored client area {restored}")
     table.add("主窗口", "还原", f"800 × 600 的框（粉色区 {restored[2]} × {restored[3]}）")
     x, y, w, _ = restored
     bar.press((x - 3, y - 50 if bar.qt else y - 20, w + 6, 0), "maximise")
     h.wait_until(lambda: pink_share(desktop.shot()) > 0.9, 5, what="the main window maximised again")
+    wl.wait(lambda: main.size == OUTPUT, 5, f"the main window's surface at the output's size (now {main.size})")
     still_running(app, "maximising the main window again")
     table.add("主窗口", "最大化", "铺满输出")
 
-    # Found on the output by what changed; the windows whose opening leaves
-    # the main window as it was.
-    for child in (c for c in CHILDREN if c.name in ("万年历", "关系测试", "关于")):
-        park(desktop)
-        before = desktop.shot()
-        wl_open(desktop, child, before)
-        narrow = child.click is not None
-        box = new_window(desktop, before, narrow)
-        table.add(child.name, "打开", f"由合成器放在 {box[0]}, {box[1]}")
-        if child.caption is None:                      # the about window: no title bar
-            click_at(desktop, box[0] + 60, box[1] + 60)
-            keys(desktop, "Escape")
-            h.wait_until(lambda: red_box(desktop.shot()) is None, 5, what="Esc to close the about window")
-            table.add(child.name, "Esc", "关闭")
-            continue
-        bar.press(box, "maximise")
-        # Turned back: the window keeps its size where it was.
-        narrow = child.click is not None
-        h.wait_until(lambda: shown(desktop, before, narrow) == box, 5,
-                     what=f"{child.name} to keep its size after the maximise button "
-                          f"(shows {shown(desktop, before, narrow)})")
-        still_running(app, f"the maximise button of {child.name}")
-        table.add(child.name, "最大化", "不变")
-        bar.press(box, "minimise")
-        still_running(app, f"the minimise button of {child.name}")
-        box = new_window(desktop, before, narrow)
-        table.add(child.name, "最小化", f"立即回来，在 {box[0]}, {box[1]}")
-        # A click on the main window beside it.
-        spot = (20, OUTPUT[1] - 20) if box[0] > 100 or box[1] + box[3] < OUTPUT[1] - 40 else (OUTPUT[0] - 20, 60)
-        click_at(desktop, *spot)
-        # Still there once the main window has taken the click (and drawn its
-        # title bar active, where a compositor lets it).
-        h.wait_until(lambda: shown(desktop, before, narrow) == box, 3,
-                     what=f"{child.name} in sight after a click on the main window (shows "
-                          f"{shown(desktop, before, narrow)})")
-        still_running(app, f"a click on the main window over {child.name}")
-        table.add(child.name, "点主窗口", "仍在主窗口之上")
-        bar.press(box, "close")
-        h.wait_until(lambda: shown(desktop, before, narrow) is None, 5,
-                     what=f"the close button to close {child.name}")
-        still_running(app, f"closing {child.name}")
-        table.add(child.name, "关闭", "关闭，程序照常")
-        if child.caption == START_TITLE:
-            left, top, _, _ = pink_bounds(desktop.shot())
-            click_at(desktop, left + 8 + 40, top + 8 + 12)   # 按钮2: back to the panel
+    for child in CHILDREN:
+        wl_child_buttons(desktop, app, wl, child, table)
     click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
+    wl.has_keyboard(main)
     keys(desktop, "Escape")
-    ends_cleanly(app, "Esc")
+    ends_cleanly(app, "Esc", wl)
     table.add("主窗口", "Esc", "程序以 0 结束")
+
+
+def wl_child_buttons(desktop, app, wl, child, table):
+    """Each window found on the output by what changed, and its steps known
+    done from the protocol log."""
+    bar = TitleBar(desktop)
+    park(desktop)
+    before = desktop.shot()
+    mark = wl.mark()
+    wl_open(desktop, child, before)
+    if child.caption is None:                          # the about window: no title bar
+        window = wl.window(since=mark, exclude=(h.MAIN_CAPTION,))
+    else:
+        window = wl.window(child.caption, since=mark)
+    if child.caption is None:                          # red all over, as the splash
+        box = settled(lambda: red_box(desktop.shot()), f"{child.name} on the output")
+    else:
+        box = settled(lambda: shown(desktop, before, window), f"{child.name} on the output")
+    table.add(child.name, "打开", f"由合成器放在 {box[0]}, {box[1]}")
+    if child.caption is None:
+        click_at(desktop, box[0] + 60, box[1] + 60)
+        wl.has_keyboard(window)
+        keys(desktop, "Escape")
+        wl.wait(lambda: window.destroyed, 5, "Esc to close the about window")
+        table.add(child.name, "Esc", "关闭")
+        return
+    size = window.size
+    mark = wl.mark()
+    bar.press(box, "maximise")
+    # The compositor answers a maximise with a configure; one that grants it
+    # to a window of fixed size sees it asked back.
+    wl.wait(lambda: window.configured_since(mark), 5, f"the compositor to answer the maximise of {child.name}")
+    grown = any(w > size[0] for w, _ in window.configured_since(mark))
+    if child.fixed and grown:
+        wl.wait(lambda: window.asked("unset_maximized", mark), 5, f"{child.name} to ask back to its size")
+    if not child.fixed and grown:
+        wl.wait(lambda: window.size[0] > size[0], 5, f"{child.name} maximised")
+        table.add(child.name, "最大化", "铺满")
+        mark = wl.mark()
+        bar.press((0, 0, window.size[0], 0), "maximise")
+        wl.wait(lambda: window.configured_since(mark), 5, f"the compositor to answer the restore of {child.name}")
+    wl.wait(lambda: window.size == size, 5, f"{child.name} back to {size} (now {window.size})")
+    box = settled(lambda: shown(desktop, before, window), f"{child.name} on the output")
+    still_running(app, f"the maximise button of {child.name}")
+    table.add(child.name, "最大化、还原" if not child.fixed else "最大化",
+              "还原后照旧" if not child.fixed else ("合成器放大后立即回到原样" if grown else "合成器不放大"))
+
+    mark = wl.mark()
+    bar.press(box, "minimise")
+    wl.wait(lambda: window.asked("set_minimized", mark), 5, f"the minimise request of {child.name}")
+    # Mapped anew: a window of its own in the protocol.
+    window = wl.window(child.caption, since=mark)
+    still_running(app, f"the minimise button of {child.name}")
+    box = settled(lambda: shown(desktop, before, window), f"{child.name} back on the output")
+    table.add(child.name, "最小化", f"立即回来，在 {box[0]}, {box[1]}")
+
+    # A click on the main window beside it; still in sight once the click
+    # has reached the program.
+    spot = (20, OUTPUT[1] - 20) if box[0] > 100 or box[1] + box[3] < OUTPUT[1] - 40 else (OUTPUT[0] - 20, 60)
+    mark = wl.mark()
+    click_at(desktop, *spot)
+    wl.released(mark)
+    seen = settled(lambda: shown(desktop, before, window), f"{child.name} after a click on the main window", 5)
+    h.check(same_place(seen, box), f"{child.name} out of sight after a click on the main window ({seen}, was {box})")
+    still_running(app, f"a click on the main window over {child.name}")
+    table.add(child.name, "点主窗口", "仍在主窗口之上")
+
+    bar.press(box, "close")
+    wl.wait(lambda: window.destroyed, 5, f"the close button to close {child.name}")
+    still_running(app, f"closing {child.name}")
+    table.add(child.name, "关闭", "关闭，程序照常")
+    if child.caption == START_TITLE:
+        left, top, _, _ = h.wait_until(lambda: pink_bounds(desktop.shot()), 5, what="the main window")
+        click_at(desktop, left + 8 + 40, top + 8 + 12)   # 按钮2: back to the panel
 
 
 def run(name):
     print(name, flush=True)
     desktop = DESKTOPS[name]()
     table = Table(name)
-    app = None
+    app = wl = None
     try:
         desktop.start()
-        app = h.App(desktop.app_env())
-        h.drive(app, lambda: (on_wayland if desktop.wayland else on_x11)(desktop, app, table))
+        if not desktop.wayland:
+            app = h.App(desktop.app_env())
+            h.drive(app, lambda: on_x11(desktop, app, table))
+            return
+        # The program's standard error is its protocol log here, read as it comes.
+        app = h.App(dict(desktop.app_env(), **wayland_log.ENV))
+        wl = wayland_log.Protocol(app)
+        try:
+            on_wayland(desktop, app, table, wl)
+        except AssertionError as e:
+            h.fail(str(e))
+        print("PASS")
     except SystemExit as end:
         if end.code:
-            if app and not app.proc.stderr.closed:
+            if wl and os.environ.get("XHD_DEBUG_LOG"):
+                open(os.environ["XHD_DEBUG_LOG"], "w").write("\n".join(wl.lines))
+                sh = desktop.shot()
+                with open(os.environ["XHD_DEBUG_LOG"] + ".ppm", "wb") as f:
+                    f.write(b"P6 %d %d 255\n" % (sh.width, sh.height))
+                    f.write(bytes(c for y in range(sh.height) for x in range(sh.width) for c in sh.rgb(x, y)))
+            if wl:
+                print(f"the program said:\n{wl.said()[-3000:]}", file=sys.stderr)
+            elif app and not app.proc.stderr.closed:
                 print(f"the program said:\n{app.proc.stderr.read()[-3000:]}", file=sys.stderr)
             print(f"{name} said:\n{desktop.said()}", file=sys.stderr)
         raise
     finally:
+        if app:
+            app.kill()
         desktop.stop()
 
 
