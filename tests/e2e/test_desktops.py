@@ -352,21 +352,19 @@ class TitleBar:
 MENU_ITEM = 22      # height of a menu's item
 
 
-def wl_open(desktop, child, before):
+def wl_open(desktop, wl, child, before):
     """Through the menu by pointer (a keyboard walk into the submenu trips
-    Qt 6.4's Wayland popups), or a click on the client area."""
+    Qt 6.4's Wayland popups), its place read from the protocol; or a click
+    on the client area."""
     if child.menu:
         title_x, item, sub = child.menu
-        bar = 38 if TitleBar(desktop).qt else 8
-        click_at(desktop, title_x, bar)
-        menu = settled(lambda: changed_box(before, desktop.shot(), ignore=(0, 0, OUTPUT[0], bar + 8)),
-                       "the menu to open")
-        x, y, w, _ = menu
+        mark = wl.mark()
+        click_at(desktop, title_x, 38 if TitleBar(desktop).qt else 8)
+        menu = wl.menu(mark)
+        x, y, w, _ = menu.output
         click_at(desktop, x + w // 2, y + MENU_ITEM // 2 + item * MENU_ITEM)
         if sub is not None:
-            submenu = settled(lambda: changed_box(before, desktop.shot(), ignore=(0, 0, x + w, OUTPUT[1])),
-                              "the submenu to open")
-            sx, sy, sw, _ = submenu
+            sx, sy, sw, _ = wl.menu(mark, parent=menu).output
             click_at(desktop, sx + sw // 2, sy + MENU_ITEM // 2 + sub * MENU_ITEM)
     else:
         left, top, _, _ = pink_bounds(before)
@@ -434,7 +432,7 @@ def wl_child_buttons(desktop, app, wl, child, table):
     park(desktop)
     before = desktop.shot()
     mark = wl.mark()
-    wl_open(desktop, child, before)
+    wl_open(desktop, wl, child, before)
     if child.caption is None:                          # the about window: no title bar
         window = wl.window(since=mark, exclude=(h.MAIN_CAPTION,))
     else:

@@ -34,6 +34,15 @@ class Toplevel:
         return f"Toplevel({self.id}, {self.title!r}, size {self.size})"
 
 
+class Popup:
+    """A menu: its place, (x, y, w, h), is relative to its parent's window."""
+
+    def __init__(self, oid, xdg_surface, parent, at):
+        self.id, self.xdg_surface, self.parent, self.at = oid, xdg_surface, parent, at
+        self.place = None
+        self.destroyed = None
+
+
 class Protocol:
     """Reads the program's standard error from its start; the lines that are
     not protocol traffic are kept apart as what the program said."""
@@ -42,6 +51,7 @@ class Protocol:
         self.lines = []
         self.other = []
         self.toplevels = []
+        self.popups = []
         self.keyboard = None      # (line, surface) of the last keyboard enter
         self.releases = []        # lines of the pointer's button releases
         self.errors = []
@@ -94,6 +104,17 @@ class Protocol:
             top.xdg_surface = oid
             self._live[top.id] = top
             self.toplevels.append(top)
+        elif interface == "xdg_surface" and name == "get_popup":
+            ids = [int(v) for v in re.findall(r"@(\d+)", args)]
+            self.popups.append(Popup(ids[0], oid, ids[1], n))
+        elif interface == "xdg_popup" and name == "configure":
+            for popup in self.popups:
+                if popup.id == oid and popup.destroyed is None:
+                    popup.place = tuple(int(v) for v in args.split(", "))
+        elif interface == "xdg_popup" and request and name == "destroy":
+            for popup in self.popups:
+                if popup.id == oid and popup.destroyed is None:
+                    popup.destroyed = n
         elif interface == "xdg_surface" and name == "set_window_geometry":
             for top in self._live.values():
                 if getattr(top, "xdg_surface", None) == oid:
@@ -111,7 +132,8 @@ class Protocol:
                     top.destroyed = n
                     del self._live[oid]
         elif interface == "wl_keyboard" and name == "enter":
-            self.keyboard = (n, int(re.search(r"wl_surface@(\d+)", args).group(1)))
+            surface = re.search(r"wl_surface@(\d+)", args)     # nil: a surface gone since
+            self.keyboard = (n, int(surface.group(1)) if surface else None)
         elif interface == "wl_pointer" and name == "button" and args.endswith(", 0"):
             self.releases.append(n)
 
@@ -131,6 +153,23 @@ class Protocol:
                     return top
             return None
         return self.wait(find, timeout, f"a window {title or ''!r} in the protocol log")
+
+    def menu(self, since, parent=None, timeout=10):
+        """A menu opened since the mark (of the popup `parent`, if given),
+        once placed: (popup, its place on the output). A menu of a window
+        that covers the output from its top left corner."""
+        def find():
+            for popup in self.popups:
+                if popup.at >= since and popup.destroyed is None and popup.place \
+                        and (parent is None or popup.parent == parent.xdg_surface):
+                    return popup
+            return None
+        popup = self.wait(find, timeout, "a menu in the protocol log")
+        x, y, w, hgt = popup.place
+        if parent is not None:
+            x, y = x + parent.output[0], y + parent.output[1]
+        popup.output = (x, y, w, hgt)
+        return popup
 
     def has_keyboard(self, top, timeout=5):
         self.wait(lambda: self.keyboard and self.keyboard[1] == top.surface, timeout,
