@@ -119,12 +119,13 @@ class NestedCompositor(Desktop):
     wayland = True
     SOCKET = "xhd-wayland"
 
-    def __init__(self, name, command, dbus=False, env=None, window_class=None):
+    def __init__(self, name, command, dbus=False, env=None, window_class=None, home=False):
         super().__init__(name)
         self.command = command
         self.dbus = dbus
         self.env = env or {}
         self.window_class = window_class
+        self.home = home
         self.window = None
 
     def prepare(self):
@@ -143,7 +144,11 @@ class NestedCompositor(Desktop):
             copy = os.path.join(self.runtime, "kwin_wayland")
             shutil.copy(shutil.which("kwin_wayland") or h.fail("kwin_wayland is not installed"), copy)
             command[0] = copy
-        self._spawn(command, dict(self.env, XDG_RUNTIME_DIR=self.runtime), self.dbus)
+        env = dict(self.env, XDG_RUNTIME_DIR=self.runtime)
+        if self.home:
+            # Configuration of its own, none of the user's.
+            env.update(HOME=self.runtime, XDG_CONFIG_HOME=os.path.join(self.runtime, "config"))
+        self._spawn(command, env, self.dbus)
         socket = os.path.join(self.runtime, self.SOCKET)
         self.wait(lambda: os.path.exists(socket), 30, "the compositor's socket")
         self.window = self.wait(self._output_window, 30, "the compositor's window")
@@ -220,7 +225,7 @@ DESKTOPS = {
         dbus=True, env={"MUTTER_DEBUG_DUMMY_MODE_SPECS": f"{OUTPUT[0]}x{OUTPUT[1]}"}),
     "kwin-wayland": lambda: NestedCompositor(
         "kwin-wayland", ["kwin_wayland", "--x11-display", "{display}", "--width", "{width}", "--height", "{height}",
-                         "--socket", "{socket}", "--no-lockscreen", "--no-kactivities"], dbus=True),
+                         "--socket", "{socket}", "--no-lockscreen", "--no-kactivities"], dbus=True, home=True),
     "mutter-x11": lambda: x11("mutter-x11", "mutter", "--x11", "--replace", "--sm-disable", dbus=True, home=True),
     "kwin-x11": lambda: x11("kwin-x11", "kwin_x11", "--replace", dbus=True, home=True,
                             env={"QT_QPA_PLATFORM": "xcb", "KWIN_COMPOSE": "N"}),

@@ -12,6 +12,7 @@ says nothing about the display protocol.
 Prints a table of desktop, window, button and what it did."""
 import os
 import sys
+import time
 
 import harness as h
 import wayland_log
@@ -358,9 +359,13 @@ def wl_open(desktop, wl, child, before):
     on the client area."""
     if child.menu:
         title_x, item, sub = child.menu
+        # The main window is maximised: its surface spans the output's width,
+        # below the title bar where the compositor draws one.
+        main = wl.window(h.MAIN_CAPTION)
+        origin = (0, OUTPUT[1] - main.size[1])
         mark = wl.mark()
-        click_at(desktop, title_x, 38 if TitleBar(desktop).qt else 8)
-        menu = wl.menu(mark)
+        click_at(desktop, title_x, origin[1] + (38 if TitleBar(desktop).qt else 8))
+        menu = wl.menu(mark, origin=origin)
         x, y, w, _ = menu.output
         click_at(desktop, x + w // 2, y + MENU_ITEM // 2 + item * MENU_ITEM)
         if sub is not None:
@@ -392,7 +397,8 @@ def on_wayland(desktop, app, table, wl):
     # switcher brings it back.
     mark = wl.mark()
     bar.press(full, "minimise")
-    wl.wait(lambda: main.asked("set_minimized", mark), 5, "the main window's minimise request")
+    if bar.qt:
+        wl.wait(lambda: main.asked("set_minimized", mark), 5, "the main window's minimise request")
     h.wait_until(lambda: pink_share(desktop.shot()) < 0.1, 5, what="the main window to be minimised")
     still_running(app, "minimising the main window")
     bar.switch()
@@ -412,7 +418,10 @@ def on_wayland(desktop, app, table, wl):
     x, y, w, _ = restored
     bar.press((x - 3, y - 50 if bar.qt else y - 20, w + 6, 0), "maximise")
     h.wait_until(lambda: pink_share(desktop.shot()) > 0.9, 5, what="the main window maximised again")
-    wl.wait(lambda: main.size == OUTPUT, 5, f"the main window's surface at the output's size (now {main.size})")
+    # The surface takes the size configured (less the title bar where the
+    # compositor draws it), as a compositor ends a client whose surface does not.
+    wl.wait(lambda: main.size == main.configured_size() and main.size[0] == OUTPUT[0], 5,
+            f"the main window's surface at the configured size {main.configured_size()} (now {main.size})")
     still_running(app, "maximising the main window again")
     table.add("主窗口", "最大化", "铺满输出")
 
@@ -452,9 +461,19 @@ def wl_child_buttons(desktop, app, wl, child, table):
     size = window.size
     mark = wl.mark()
     bar.press(box, "maximise")
-    # The compositor answers a maximise with a configure; one that grants it
-    # to a window of fixed size sees it asked back.
-    wl.wait(lambda: window.configured_since(mark), 5, f"the compositor to answer the maximise of {child.name}")
+    if bar.qt or not child.fixed:
+        # The compositor answers a maximise asked by the program with a
+        # configure; one that grants it to a window of fixed size sees it asked back.
+        wl.wait(lambda: window.configured_since(mark), 5, f"the compositor to answer the maximise of {child.name}")
+    else:
+        # The compositor's own shortcut, which the program does not hear of:
+        # asserts that no larger size comes within the second.
+        deadline = time.monotonic() + 1
+        while time.monotonic() < deadline:
+            wl.update()
+            h.check(not any(w > size[0] for w, _ in window.configured_since(mark)),
+                    f"{child.name}, of fixed size, maximised by the compositor")
+            time.sleep(0.05)
     grown = any(w > size[0] for w, _ in window.configured_since(mark))
     if child.fixed and grown:
         wl.wait(lambda: window.asked("unset_maximized", mark), 5, f"{child.name} to ask back to its size")
@@ -472,9 +491,12 @@ def wl_child_buttons(desktop, app, wl, child, table):
 
     mark = wl.mark()
     bar.press(box, "minimise")
-    wl.wait(lambda: window.asked("set_minimized", mark), 5, f"the minimise request of {child.name}")
-    # Mapped anew: a window of its own in the protocol.
-    window = wl.window(child.caption, since=mark)
+    if bar.qt:
+        wl.wait(lambda: window.asked("set_minimized", mark), 5, f"the minimise request of {child.name}")
+        # Mapped anew: a window of its own in the protocol.
+        window = wl.window(child.caption, since=mark)
+    else:
+        wl.wait(lambda: wl.keyboard[0] >= mark, 5, f"the compositor to act on the minimise of {child.name}")
     still_running(app, f"the minimise button of {child.name}")
     box = settled(lambda: shown(desktop, before, window), f"{child.name} back on the output")
     table.add(child.name, "最小化", f"立即回来，在 {box[0]}, {box[1]}")

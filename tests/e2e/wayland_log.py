@@ -30,6 +30,10 @@ class Toplevel:
     def configured_since(self, since):
         return [(w, hgt) for at, w, hgt in self.configures if at >= since]
 
+    def configured_size(self):
+        """The last size the compositor set; (0, 0) leaves it to the program."""
+        return next(((w, hgt) for _, w, hgt in reversed(self.configures) if w and hgt), None)
+
     def __repr__(self):
         return f"Toplevel({self.id}, {self.title!r}, size {self.size})"
 
@@ -154,10 +158,10 @@ class Protocol:
             return None
         return self.wait(find, timeout, f"a window {title or ''!r} in the protocol log")
 
-    def menu(self, since, parent=None, timeout=10):
-        """A menu opened since the mark (of the popup `parent`, if given),
-        once placed: (popup, its place on the output). A menu of a window
-        that covers the output from its top left corner."""
+    def menu(self, since, parent=None, origin=(0, 0), timeout=10):
+        """A menu opened since the mark, of the popup `parent` or else of the
+        window whose surface's top left corner is at `origin` on the output,
+        once placed; its place on the output is in its `output`."""
         def find():
             for popup in self.popups:
                 if popup.at >= since and popup.destroyed is None and popup.place \
@@ -166,8 +170,8 @@ class Protocol:
             return None
         popup = self.wait(find, timeout, "a menu in the protocol log")
         x, y, w, hgt = popup.place
-        if parent is not None:
-            x, y = x + parent.output[0], y + parent.output[1]
+        base = parent.output if parent is not None else origin
+        x, y = x + base[0], y + base[1]
         popup.output = (x, y, w, hgt)
         return popup
 
