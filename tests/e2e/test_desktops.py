@@ -298,9 +298,9 @@ def shown(desktop, before, top):
     """Where the window (a Toplevel of the protocol log) shows on the output,
     (x, y, w, h), or None: found in what changed since the `before` shot, by
     the icon in its title bar where Qt draws it, else as the box of the
-    change (the main window's title bar, which turns inactive, left out)."""
+    change (the main window's title bar left out)."""
     shot = desktop.shot()
-    box = changed_box(before, shot, ignore=(0, 0, OUTPUT[0], 34))
+    box = changed_box(before, shot, ignore=(0, 0, OUTPUT[0], desktop.title_height))
     if not box:
         return None
     if TitleBar(desktop).qt:
@@ -425,6 +425,8 @@ def on_wayland(desktop, app, table, wl):
     still_running(app, "maximising the main window again")
     table.add("主窗口", "最大化", "铺满输出")
 
+    # The main window's title bar, which turns inactive as another window opens.
+    desktop.title_height = 34 if bar.qt else OUTPUT[1] - main.size[1]
     for child in CHILDREN:
         wl_child_buttons(desktop, app, wl, child, table)
     click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
@@ -479,9 +481,16 @@ def wl_child_buttons(desktop, app, wl, child, table):
         wl.wait(lambda: window.asked("unset_maximized", mark), 5, f"{child.name} to ask back to its size")
     if not child.fixed and grown:
         wl.wait(lambda: window.size[0] > size[0], 5, f"{child.name} maximised")
+        # Drawn so on the output (mutter animates it) before its button is
+        # pressed: what changed spans the output.
+        def spans():
+            box = changed_box(before, desktop.shot())
+            return box if box and box[2] >= OUTPUT[0] - 8 and box[3] >= window.size[1] - 60 else None
+        settled(spans, f"{child.name} maximised on the output")
+        full = (0, OUTPUT[1] - window.size[1], *window.size)
         table.add(child.name, "最大化", "铺满")
         mark = wl.mark()
-        bar.press((0, 0, window.size[0], 0), "maximise")
+        bar.press(full, "maximise")
         wl.wait(lambda: window.configured_since(mark), 5, f"the compositor to answer the restore of {child.name}")
     wl.wait(lambda: window.size == size, 5, f"{child.name} back to {size} (now {window.size})")
     box = settled(lambda: shown(desktop, before, window), f"{child.name} on the output")
