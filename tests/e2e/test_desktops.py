@@ -9,7 +9,8 @@ says nothing about the display protocol.
 
     test_desktops.py DESKTOP...
 
-Prints a table of desktop, window, button and what it did."""
+Prints a table of desktop, window, button and what it did. With XHD_DEBUG_LOG
+set, a failing Wayland row leaves its protocol log and output there."""
 import os
 import sys
 import time
@@ -274,7 +275,7 @@ def pink_bounds(shot):
     return shot.bounds((0, 0, shot.width, shot.height), lambda c: h.near(c, h.PINK, 8))
 
 
-def title_bar(shot, box):
+def icon_corner(shot, box):
     """The top left corner of a window whose title bar Qt draws, found in box
     by the window's icon in it (the main window's, red; the main window's own
     icon left out): the main window may change beside it, and its title bar
@@ -304,9 +305,44 @@ def shown(desktop, before, top):
     if not box:
         return None
     if TitleBar(desktop).qt:
-        corner = title_bar(shot, box)
+        corner = icon_corner(shot, box)
         return (*corner, *top.size) if corner else None
-    return box
+    return dense_box(before, shot, box, top.size)
+
+
+def dense_box(before, shot, box, size):
+    """The changed block of a window of that size: the longest run of columns
+    that changed over most of its height, then of rows that changed over most
+    of those columns, so that a change in the main window beside it (its
+    panel giving way to the game, a hover mark going) is left out."""
+    x0, y0, w, hgt = box
+    changed = [(x, y) for y in range(y0, y0 + hgt, 2) for x in range(x0, x0 + w, 2)
+               if before.rgb(x, y) != shot.rgb(x, y)]
+    columns = {}
+    for x, _ in changed:
+        columns[x] = columns.get(x, 0) + 1
+    xs = {x for x, n in columns.items() if n >= 0.6 * size[1] / 2}
+    rows = {}
+    for x, y in changed:
+        if x in xs:
+            rows[y] = rows.get(y, 0) + 1
+    ys = {y for y, n in rows.items() if n >= 0.6 * len(xs)}
+    if not xs or not ys:
+        return None
+    (left, right), (top, bottom) = longest_run(xs), longest_run(ys)
+    return (left, top, right - left + 2, bottom - top + 2)
+
+
+def longest_run(values, step=2):
+    """(first, last) of the longest run of values step apart."""
+    best, start = None, None
+    for v in sorted(values):
+        if start is None or v - last > step:
+            start = v
+        last = v
+        if best is None or last - start > best[1] - best[0]:
+            best = (start, last)
+    return best
 
 
 def settled(look, what, timeout=20):
@@ -530,6 +566,16 @@ def wl_child_buttons(desktop, app, wl, child, table):
         click_at(desktop, left + 8 + 40, top + 8 + 12)   # 按钮2: back to the panel
 
 
+def keep_for_diagnosis(path, desktop, wl):
+    """The whole protocol log, and the output as a PPM picture beside it."""
+    with open(path, "w") as f:
+        f.write("\n".join(wl.lines))
+    shot = desktop.shot()
+    with open(path + ".ppm", "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (shot.width, shot.height))
+        f.write(bytes(c for y in range(shot.height) for x in range(shot.width) for c in shot.rgb(x, y)))
+
+
 def run(name):
     print(name, flush=True)
     desktop = DESKTOPS[name]()
@@ -552,11 +598,7 @@ def run(name):
     except SystemExit as end:
         if end.code:
             if wl and os.environ.get("XHD_DEBUG_LOG"):
-                open(os.environ["XHD_DEBUG_LOG"], "w").write("\n".join(wl.lines))
-                sh = desktop.shot()
-                with open(os.environ["XHD_DEBUG_LOG"] + ".ppm", "wb") as f:
-                    f.write(b"P6 %d %d 255\n" % (sh.width, sh.height))
-                    f.write(bytes(c for y in range(sh.height) for x in range(sh.width) for c in sh.rgb(x, y)))
+                keep_for_diagnosis(os.environ["XHD_DEBUG_LOG"], desktop, wl)
             if wl:
                 print(f"the program said:\n{wl.said()[-3000:]}", file=sys.stderr)
             elif app and not app.proc.stderr.closed:
