@@ -142,7 +142,8 @@ class NestedCompositor(Desktop):
             # The packaged binary carries file capabilities, which a container
             # refuses; a copy has none. KWin finds its platform by its own name.
             copy = os.path.join(self.runtime, "kwin_wayland")
-            shutil.copy(shutil.which("kwin_wayland") or h.fail("kwin_wayland is not installed"), copy)
+            shutil.copy(shutil.which("kwin_wayland") or h.fail(f"{self.name}: kwin_wayland is not installed "
+                                                               "(scripts/packages-test.txt)"), copy)
             command[0] = copy
         env = dict(self.env, XDG_RUNTIME_DIR=self.runtime)
         if self.home:
@@ -222,7 +223,7 @@ DESKTOPS = {
     "weston": Weston,
     "mutter-wayland": lambda: NestedCompositor(
         "mutter-wayland", ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display={socket}"],
-        dbus=True, env={"MUTTER_DEBUG_DUMMY_MODE_SPECS": f"{OUTPUT[0]}x{OUTPUT[1]}"}),
+        dbus=True, env={"MUTTER_DEBUG_DUMMY_MODE_SPECS": f"{OUTPUT[0]}x{OUTPUT[1]}"}, home=True),
     "kwin-wayland": lambda: NestedCompositor(
         "kwin-wayland", ["kwin_wayland", "--x11-display", "{display}", "--width", "{width}", "--height", "{height}",
                          "--socket", "{socket}", "--no-lockscreen", "--no-kactivities"], dbus=True, home=True),
