@@ -27,6 +27,9 @@ void bringBack(QWidget *window)
 {
     if (onWayland()) {
         window->QWidget::setVisible(false);
+        // Qt may not have dropped "minimised" yet, and would map the window
+        // anew straight into it.
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->QWidget::setVisible(true);
     } else {
         window->showNormal();

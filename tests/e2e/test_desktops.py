@@ -245,7 +245,22 @@ def park(desktop):
 
 
 def click_at(desktop, x, y):
-    h.move_to(*desktop.to_screen(x, y))
+    """Once the program has heard of the pointer's move (where it tells): a
+    compositor has been seen to pass a click on before the motion, which
+    then lands where the pointer was."""
+    wl = getattr(desktop, "wl", None)
+    mark = wl.mark() if wl else 0
+    sx, sy = desktop.to_screen(x, y)
+    h.move_to(sx, sy)
+    for _ in range(3):
+        if not wl:
+            break
+        try:
+            wl.wait(lambda: any(n >= mark for n in wl.moves), 2, "the pointer's move to reach the program")
+            break
+        except AssertionError:
+            h.move_to(sx + 1, sy)
+            h.move_to(sx, sy)
     h.run("xdotool", "click", "1")
     park(desktop)
 
@@ -253,6 +268,24 @@ def click_at(desktop, x, y):
 def keys(desktop, *names):
     desktop.focus()
     h.run("xdotool", "key", "--clearmodifiers", *names)
+
+
+def key_to_program(desktop, wl, name, window):
+    """A key for the window (not a compositor's shortcut), sent once the
+    window has the keyboard: a nested compositor drops its seat's keyboard
+    when its X window loses the X focus, and a key sent then is lost."""
+    for _ in range(3):
+        desktop.focus()
+        try:
+            wl.has_keyboard(window, 2)
+            break
+        except AssertionError:
+            pass
+    else:
+        h.fail(f"{window} never had the keyboard (last on surface {wl.keyboard})")
+    mark = wl.mark()
+    h.run("xdotool", "key", "--clearmodifiers", name)
+    wl.wait(lambda: any(n >= mark for n in wl.keys), 5, f"{name} to reach the program")
 
 
 def red_box(shot):
@@ -414,15 +447,16 @@ def wl_open(desktop, wl, child, before):
 
 def on_wayland(desktop, app, table, wl):
     bar = TitleBar(desktop)
+    desktop.wl = wl
     park(desktop)
     main = wl.window(h.MAIN_CAPTION)
     splash = wl.window(exclude=(h.MAIN_CAPTION,))
     box = h.wait_until(lambda: red_box(desktop.shot()), 20, what="the splash")
     table.add("启动画面", "—", f"由合成器放在 {box[0]}, {box[1]}")
-    # A click on it first: the compositor gives it the keyboard then, if not before.
+    # A click on it first: the compositor gives it the keyboard then, if not
+    # before, and a nested mutter takes the pointer's moves from then on.
     click_at(desktop, box[0] + 60, box[1] + 60)
-    wl.has_keyboard(splash)
-    keys(desktop, "Escape")
+    key_to_program(desktop, wl, "Escape", splash)
     wl.wait(lambda: splash.destroyed, 5, "Esc to close the splash")
     h.wait_until(lambda: red_box(desktop.shot()) is None, 5, what="the splash gone from the output")
     table.add("启动画面", "Esc", "关闭")
@@ -466,8 +500,7 @@ def on_wayland(desktop, app, table, wl):
     for child in CHILDREN:
         wl_child_buttons(desktop, app, wl, child, table)
     click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
-    wl.has_keyboard(main)
-    keys(desktop, "Escape")
+    key_to_program(desktop, wl, "Escape", main)
     ends_cleanly(app, "Esc", wl)
     table.add("主窗口", "Esc", "程序以 0 结束")
 
@@ -533,14 +566,13 @@ def wl_child_buttons(desktop, app, wl, child, table):
     table.add(child.name, "打开", f"由合成器放在 {box[0]}, {box[1]}")
     if child.caption is None:
         click_at(desktop, box[0] + 60, box[1] + 60)
-        wl.has_keyboard(window)
-        keys(desktop, "Escape")
+        key_to_program(desktop, wl, "Escape", window)
         wl.wait(lambda: window.destroyed, 5, "Esc to close the about window")
         table.add(child.name, "Esc", "关闭")
         return
     if bar.qt and child.caption == START_TITLE:
         # Open fault: on the title bar Qt draws, the message box's maximise
-        # now and then (1 run in 4 on weston under load) leaves the box
+        # now and then (1 run in 10 of the weston row under load) leaves the box
         # configured maximised with no frame drawn at that size, so it is
         # never asked back. Left out until understood, not to fail at random.
         table.add(child.name, "最大化", "未试（偶尔卡在最大化状态，见说明）")

@@ -58,6 +58,8 @@ class Protocol:
         self.popups = []
         self.keyboard = None      # (line, surface) of the last keyboard enter
         self.releases = []        # lines of the pointer's button releases
+        self.keys = []            # lines of the keys that reached the program
+        self.moves = []           # lines of the pointer's motions and entries
         self.errors = []
         self._surfaces = {}       # xdg_surface id -> wl_surface id
         self._live = {}           # xdg_toplevel id -> Toplevel
@@ -138,6 +140,12 @@ class Protocol:
         elif interface == "wl_keyboard" and name == "enter":
             surface = re.search(r"wl_surface@(\d+)", args)     # nil: a surface gone since
             self.keyboard = (n, int(surface.group(1)) if surface else None)
+        elif interface == "wl_keyboard" and name == "leave":
+            self.keyboard = (n, None)
+        elif interface == "wl_keyboard" and name == "key":
+            self.keys.append(n)
+        elif interface == "wl_pointer" and name in ("motion", "enter"):
+            self.moves.append(n)
         elif interface == "wl_pointer" and name == "button" and args.endswith(", 0"):
             self.releases.append(n)
 
