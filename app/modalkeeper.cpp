@@ -1,7 +1,7 @@
 #include "app/modalkeeper.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
@@ -27,6 +27,9 @@ void bringBack(QWidget *window)
 {
     if (onWayland()) {
         window->QWidget::setVisible(false);
+        // Qt may not have dropped "minimised" yet, and would map the window
+        // anew straight into it.
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->QWidget::setVisible(true);
     } else {
         window->showNormal();
@@ -112,6 +115,31 @@ void watch(QWidget *window)
 }
 
 } // namespace
+
+ModalKeeper::ModalKeeper(QObject *parent) : QObject(parent)
+{
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &ModalKeeper::focusMoved);
+}
+
+void ModalKeeper::focusMoved(QWindow *window)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!window || !modal || !modal->isVisible() || !onWayland())
+        return;
+    // The modal window's own menus and windows are no sign of it lost.
+    for (QWindow *w = window; w; w = w->transientParent()) {
+        if (w == modal->windowHandle())
+            return;
+    }
+    if (window->type() == Qt::Popup || window->type() == Qt::ToolTip)
+        return;
+    // Activation through the compositor, which takes a window out of the
+    // minimised state; one that offers none leaves things as they are.
+    QTimer::singleShot(0, modal, [modal] {
+        modal->raise();
+        modal->activateWindow();
+    });
+}
 
 bool ModalKeeper::eventFilter(QObject *watched, QEvent *event)
 {

@@ -10,6 +10,7 @@ import subprocess
 import tempfile
 
 import harness as h
+import lifetime
 
 OUTPUT = (1024, 768)
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -25,8 +26,10 @@ class Desktop:
         self.runtime = None
         self.log = None
         self.processes = []
+        self.leaders = set()
 
     def _scratch(self):
+        lifetime.keep()
         self.runtime = tempfile.mkdtemp()
         os.chmod(self.runtime, 0o700)
         self.log = open(os.path.join(self.runtime, "desktop.log"), "w+")
@@ -41,6 +44,7 @@ class Desktop:
         process = subprocess.Popen(command, env=dict(os.environ, **(env or {})), stdout=self.log,
                                    stderr=subprocess.STDOUT, start_new_session=True)
         self.processes.append(process)
+        self.leaders.add(process.pid)
         return process
 
     def said(self):
@@ -64,11 +68,12 @@ class Desktop:
 
     def stop(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                # The whole group where it has one: dbus-run-session leaves its
-                # bus behind otherwise.
-                group = os.getpgid(process.pid) == process.pid
-                os.killpg(process.pid, 15) if group else process.terminate()
+            if process.pid in self.leaders:
+                # The whole group, also when its leader has gone: dbus-run-session
+                # leaves its bus behind otherwise.
+                lifetime.stop_group(process)
+            elif process.poll() is None:
+                process.terminate()
                 try:
                     process.wait(5)
                 except subprocess.TimeoutExpired:
@@ -114,12 +119,13 @@ class NestedCompositor(Desktop):
     wayland = True
     SOCKET = "xhd-wayland"
 
-    def __init__(self, name, command, dbus=False, env=None, window_class=None):
+    def __init__(self, name, command, dbus=False, env=None, window_class=None, home=False):
         super().__init__(name)
         self.command = command
         self.dbus = dbus
         self.env = env or {}
         self.window_class = window_class
+        self.home = home
         self.window = None
 
     def prepare(self):
@@ -136,9 +142,14 @@ class NestedCompositor(Desktop):
             # The packaged binary carries file capabilities, which a container
             # refuses; a copy has none. KWin finds its platform by its own name.
             copy = os.path.join(self.runtime, "kwin_wayland")
-            shutil.copy(shutil.which("kwin_wayland") or h.fail("kwin_wayland is not installed"), copy)
+            shutil.copy(shutil.which("kwin_wayland") or h.fail(f"{self.name}: kwin_wayland is not installed "
+                                                               "(scripts/packages-test.txt)"), copy)
             command[0] = copy
-        self._spawn(command, dict(self.env, XDG_RUNTIME_DIR=self.runtime), self.dbus)
+        env = dict(self.env, XDG_RUNTIME_DIR=self.runtime)
+        if self.home:
+            # Configuration of its own, none of the user's.
+            env.update(HOME=self.runtime, XDG_CONFIG_HOME=os.path.join(self.runtime, "config"))
+        self._spawn(command, env, self.dbus)
         socket = os.path.join(self.runtime, self.SOCKET)
         self.wait(lambda: os.path.exists(socket), 30, "the compositor's socket")
         self.window = self.wait(self._output_window, 30, "the compositor's window")
@@ -212,10 +223,10 @@ DESKTOPS = {
     "weston": Weston,
     "mutter-wayland": lambda: NestedCompositor(
         "mutter-wayland", ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display={socket}"],
-        dbus=True, env={"MUTTER_DEBUG_DUMMY_MODE_SPECS": f"{OUTPUT[0]}x{OUTPUT[1]}"}),
+        dbus=True, env={"MUTTER_DEBUG_DUMMY_MODE_SPECS": f"{OUTPUT[0]}x{OUTPUT[1]}"}, home=True),
     "kwin-wayland": lambda: NestedCompositor(
         "kwin-wayland", ["kwin_wayland", "--x11-display", "{display}", "--width", "{width}", "--height", "{height}",
-                         "--socket", "{socket}", "--no-lockscreen", "--no-kactivities"], dbus=True),
+                         "--socket", "{socket}", "--no-lockscreen", "--no-kactivities"], dbus=True, home=True),
     "mutter-x11": lambda: x11("mutter-x11", "mutter", "--x11", "--replace", "--sm-disable", dbus=True, home=True),
     "kwin-x11": lambda: x11("kwin-x11", "kwin_x11", "--replace", dbus=True, home=True,
                             env={"QT_QPA_PLATFORM": "xcb", "KWIN_COMPOSE": "N"}),
