@@ -141,13 +141,16 @@ def red_box(shot):
 def splash_keeps_its_outline(weston):
     """The only red on the output is the splash: its bounding box is the
     window's 427 x 327, its corners show the blue behind it."""
-    box = h.wait_until(lambda: red_box(h.Shot(weston.window)), 15, what="the splash on weston's output")
-    time.sleep(0.3)
-    shot = h.Shot(weston.window)
-    box = red_box(shot)
+    seen = []
+
+    def whole():
+        shot = h.Shot(weston.window)
+        box = red_box(shot)
+        seen[:] = [box]
+        return (shot, box) if box and abs(box[2] - 427) <= 3 and abs(box[3] - 327) <= 3 else None
+    shot, box = h.wait_until(whole, 15, what=f"the splash's 427x327 of red on weston's output (seen {seen})")
     print("splash on the output:", box)
     x, y, w, hgt = box
-    h.check(abs(w - 427) <= 3 and abs(hgt - 327) <= 3, f"the splash's red spans {w}x{hgt}, not 427x327")
     # Behind the splash: the main window or weston's background.
     behind = (h.PINK, BLUE)
     for cx, cy in ((x + 1, y + 1), (x + w - 2, y + 1), (x + 1, y + hgt - 2), (x + w - 2, y + hgt - 2)):
@@ -194,15 +197,19 @@ def sprite_jumps(weston, client):
                  what="the first sprite to show")
     before = h.Shot(weston.window)
     glide_to(*weston.to_screen(home[0] + 40, home[1] + 40))
-    time.sleep(0.4)
+    # The pointer back where it was, so that only the sprite differs.
     h.move_to(*park)
-    time.sleep(0.3)
-    after = h.Shot(weston.window)
-    moved = changed_box(before, after, ignore=home)
-    h.check(moved is not None, "the sprite did not jump away from the pointer")
-    left_home = after.count(home, lambda c: not h.near(c, h.PINK, 8))
+
+    def jumped():
+        after = h.Shot(weston.window)
+        moved = changed_box(before, after, ignore=home)
+        left_home = after.count(home, lambda c: not h.near(c, h.PINK, 8))
+        return (moved, left_home) if moved is not None and left_home < 200 else None
+    try:
+        moved, left_home = h.wait_until(jumped, 5, what="the sprite to jump")
+    except AssertionError:
+        h.fail("the sprite did not jump away from the pointer")
     print(f"the sprite jumped to {moved}; {left_home} pixels of its home are not pink")
-    h.check(left_home < 200, "the sprite is still at home")
 
 
 def on_wayland(weston):

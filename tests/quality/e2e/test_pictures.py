@@ -102,10 +102,9 @@ def pick(app, main, top, path):
     dialog = h.wait_until(lambda: next((w for w in app.windows() if w.wid not in known), None), 10,
                           what="the open-file dialog")
     dialog.activate()
-    time.sleep(0.3)
     h.run("xdotool", "type", "--delay", "5", path)
-    time.sleep(0.3)
-    # The first Return may only take the completer's suggestion.
+    # The first Return may only take the completer's suggestion, where its
+    # list has come up by then.
     for _ in range(3):
         h.run("xdotool", "key", "Return")
         try:
@@ -128,29 +127,46 @@ def click_answer(probe, main, top):
     cx, cy, _, _ = main.client()
     start = time.monotonic()
     probe.click(cx + TICK_2[0], cy + top + TICK_2[1])
-    while (inked(probe, main, top, SPRITE_2) > 200) == shown:
-        if time.monotonic() - start > 10:
-            raise AssertionError("the click on 选择框2 showed nothing within 10 s")
-        time.sleep(0.002)
+    h.wait_until(lambda: (inked(probe, main, top, SPRITE_2) > 200) != shown, 10, step=0.002,
+                 what="the click on 选择框2 to show")
     return time.monotonic() - start
+
+
+def quiet(pid, timeout, what):
+    """Waits until the program takes less than CORE_SHARE of a core over half a second."""
+    last = [cpu_seconds(pid), time.monotonic()]
+
+    def calm():
+        cpu, now = cpu_seconds(pid), time.monotonic()
+        if now - last[1] < 0.45:
+            return False
+        share = (cpu - last[0]) / (now - last[1])
+        last[:] = [cpu, now]
+        return share < CORE_SHARE
+    h.wait_until(calm, timeout, step=0.5, what=what)
 
 
 def shows_picture(app, probe, main, top, folder, picture):
     pid = app.proc.pid
-    time.sleep(0.5)
+    quiet(pid, 10, "the program to be quiet before the choice")
     rss_before = status_kib(pid, "VmRSS")
     reset_peak(pid)
+    cpu_before = cpu_seconds(pid)
     pick(app, main, top, os.path.join(folder, picture.name))
     # The first click after the dialog closes, while the worker is busy.
     first = click_answer(probe, main, top)
 
-    time.sleep(DECODE_BUDGET_S + 0.5)
+    # The worker gives up after DECODE_BUDGET_S of a processor, however busy the machine.
+    quiet(pid, 10 * DECODE_BUDGET_S, f"{picture.name}: the program to be quiet once the picture is made")
+    spent = cpu_seconds(pid) - cpu_before
     cpu0, t0 = cpu_seconds(pid), time.monotonic()
+    # Nothing may happen meanwhile: the program stays quiet while the picture shows.
     time.sleep(3)
     share = (cpu_seconds(pid) - cpu0) / (time.monotonic() - t0)
     answers = [click_answer(probe, main, top) for _ in range(4)]  # shows 图片框2, hides it, twice
     growth = (status_kib(pid, "VmHWM") - rss_before) / 1024
-    print(f"{picture.name}: first click answered in {first * 1000:.0f} ms; {share * 100:.1f} % of a core, "
+    print(f"{picture.name}: first click answered in {first * 1000:.0f} ms; {spent:.2f} s of CPU until quiet, "
+          f"then {share * 100:.1f} % of a core, "
           "clicks answered in " + ", ".join(f"{a * 1000:.0f}" for a in answers) + f" ms, grew by {growth:.1f} MiB")
     h.check(first < CLICK_ANSWER_S, f"{picture.name}: the first click took {first * 1000:.0f} ms to show")
     h.check(share < CORE_SHARE, f"{picture.name}: the program took {share * 100:.0f} % of a core")
