@@ -15,7 +15,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import harness as h
 from test_game import changed_box, glide_to
@@ -200,11 +199,17 @@ def sprite_jumps(weston, client):
     # The pointer back where it was, so that only the sprite differs.
     h.move_to(*park)
 
+    def overlaps_home(box):
+        x, y, w, hgt = box
+        return x < home[0] + home[2] and home[0] < x + w and y < home[1] + home[3] and home[1] < y + hgt
+
     def jumped():
         after = h.Shot(weston.window)
         moved = changed_box(before, after, ignore=home)
         left_home = after.count(home, lambda c: not h.near(c, h.PINK, 8))
-        return (moved, left_home) if moved is not None and left_home < 200 else None
+        # Where it lands over a part of its home, that part is not pink.
+        gone = moved is not None and (left_home < 200 or overlaps_home(moved))
+        return (moved, left_home) if gone else None
     try:
         moved, left_home = h.wait_until(jumped, 5, what="the sprite to jump")
     except AssertionError:
