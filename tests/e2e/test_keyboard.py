@@ -7,7 +7,7 @@ screenshots."""
 import harness as h
 from a11y import STATE_FOCUSED
 from a11y import main as a11y_main
-from test_tools import AGE, CALENDAR, RELATION, red
+from test_tools import AGE, CALENDAR, RELATION
 
 
 def keys(*names):
@@ -68,9 +68,9 @@ def edit_box_image(window):
     return [shot.rgb(x, y) for y in range(74, 94) for x in range(258, 334)]
 
 
-def red_columns(image):
-    """How many of the box's columns the red digits reach."""
-    return sum(1 for x in range(76) if any(red(image[y * 76 + x]) for y in range(20)))
+def inked_columns(image):
+    """How many of the box's columns its digits reach (their smoothed edges included)."""
+    return sum(1 for x in range(76) if any(image[y * 76 + x][1] < 200 for y in range(20)))
 
 
 def drawn(window, predicate, what):
@@ -105,8 +105,9 @@ def age_by_keyboard(app, a11y, main):
     keys("Tab", "space")
     h.wait_until(lambda: a11y.text(result) == "1410067004", 3, what="the ten-digit number")
     h.check(a11y.text(number) == "14100650", "the number box")
-    # Four digits fill less than half the box; ten overflow it.
-    shown = drawn(window, lambda image: red_columns(image) > 50, "the ten-digit number to be drawn")
+    # Four digits reach 33 of the box's 76 columns; ten overflow it (59: the
+    # text has margins).
+    shown = drawn(window, lambda image: inked_columns(image) > 45, "the ten-digit number to be drawn")
     keys("Tab")                                        # 是 → 编辑框2 (Tab skips 否)
     h.wait_until(lambda: focused(a11y, AGE) == ("text", "3.最后，用后面这个数字减去你的出生年份："), 3,
                  what=f"编辑框2 to have the focus (now {focused(a11y, AGE)})")
