@@ -86,10 +86,41 @@ class Weston:
         # The desktop shell's background: the output turns blue once drawn.
         # Its shell is a client started apart; on a busy machine it takes a while.
         try:
-            h.wait_until(lambda: h.near(h.Shot(self.window).rgb(5, 5), BLUE, 8), 45,
-                         what="weston's background")
+            h.wait_until(lambda: self.blue_share() >= 0.95, 45, what="weston's background")
         except AssertionError as e:
-            h.fail(f"{e}; the output shows {h.Shot(self.window).rgb(5, 5)}; weston said:\n{self.output()}")
+            h.fail(f"{e}; {self.blue_share():.0%} of the output is blue; weston said:\n{self.output()}")
+        self._show_weston_the_pointer()
+
+    def blue_share(self):
+        """How much of the output shows the background, read on a grid.
+        weston draws its own pointer into the output, at the output's corner
+        until the X pointer first moves over its window (whether it has by
+        then depends on the windows earlier tests mapped under it): no one
+        pixel can stand for the background."""
+        shot = h.Shot(self.window)
+        samples = [(x, y) for x in range(5, OUTPUT[0], 64) for y in range(5, OUTPUT[1], 64)]
+        return sum(h.near(shot.rgb(x, y), BLUE, 8) for x, y in samples) / len(samples)
+
+    def _show_weston_the_pointer(self):
+        """weston's X11 back end moves its pointer by the difference between
+        one X motion and the last, starting from where the pointer entered its
+        window. Mapped under a resting X pointer and then placed by the window
+        manager, the window is entered at a point it no longer has (or not at
+        all): weston's pointer stays off the X pointer by that much, and every
+        click lands beside its target. So the X pointer leaves the placed
+        window and comes back, and weston is seen drawing its pointer there."""
+        x, y, w, hgt = self.window.frame()
+        sw, sh = h.screen_size()
+        outside = (0, 0) if x > 0 and y > 0 else (sw - 1, sh - 1)
+        h.check(not (x <= outside[0] < x + w and y <= outside[1] < y + hgt),
+                f"weston's window {x},{y} {w}x{hgt} covers the whole screen")
+        h.move_to(*outside)
+        # Away from where the program's windows show their parts.
+        spot = (OUTPUT[0] - 40, OUTPUT[1] - 40)
+        h.move_to(*self.to_screen(*spot))
+        pointer = (*spot, 10, 16)
+        h.wait_until(lambda: h.Shot(self.window).count(pointer, lambda c: not h.near(c, BLUE, 8)) > 20, 10,
+                     what=f"weston to draw its pointer at {spot}, where the X pointer is")
 
     def shot_size(self):
         shot = h.Shot(self.window)
