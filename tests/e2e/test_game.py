@@ -190,25 +190,25 @@ def help_button(app):
     chase()
     h.wait_until(real_hint, 4 * 60 / SPEEDUP, step=0.2, what="the real hint")
     answer_boxes(app, REAL_HINT_TITLES[0])
-    box_named(app, REAL_HINT_TITLES[1])
 
     # With Alt alone held the parked button stays put under the pointer and
-    # takes the click. The move over it restarts the real hint's minute, so
-    # no box comes before the click, unless the machine took longer than that
-    # minute to answer the last real hint: then the next one came first.
-    parked = (cx + 8 + 152, cy + top + 32 + 12)
-
-    def click_with_alt():
-        answer_boxes(app, *REAL_HINT_TITLES)
-        with h.holding("alt"):
-            h.move_to(*parked)
-            h.run("xdotool", "click", "1")
-        return h.wait_until(lambda: find_box(app, HINT_TITLE) or find_box(app, REAL_HINT_TITLES[0]), 5,
-                            what="the hint box")
-    shown = click_with_alt()
-    if shown.name() != HINT_TITLE:
-        print("the real hint came before the click; answered, and clicked again")
-        shown = click_with_alt()
+    # takes the click. The real hint's timer runs on while its boxes are
+    # open, so a click sent once the last box is gone may meet the next real
+    # hint instead. While that box is open the window takes no pointer input,
+    # so the pointer rests on the parked button meanwhile (no move over it),
+    # and the key that answers the box, a move over the button and the click
+    # go out as one burst: they reach the button before any timer can bring
+    # another box.
+    second = box_named(app, REAL_HINT_TITLES[1])
+    h.move_to(cx + 8 + 152, cy + top + 32 + 12)
+    second.activate()
+    # Space presses the box's focused button whatever the modifiers (Return
+    # with Alt held would not).
+    h.run("xdotool", "keydown", "alt", "key", "--delay", "0", "space", "mousemove_relative", "--sync", "4", "0",
+          "click", "1", "keyup", "alt")
+    h.wait_until(lambda: not h.modifiers_down() & h.MODIFIER_MASKS["alt"], 5, what="alt to be let go")
+    shown = h.wait_until(lambda: find_box(app, HINT_TITLE) or find_box(app, REAL_HINT_TITLES[0]), 5,
+                         what="the hint box")
     h.check(shown.name() == HINT_TITLE, "clicking the help button with Alt held gave no hint")
     answer_boxes(app, HINT_TITLE, *REAL_HINT_TITLES)
 
