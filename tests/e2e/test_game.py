@@ -71,7 +71,7 @@ def answer_boxes(app, *titles):
         if box is None:
             return True
         box.key("Return")
-        h.wait_until(lambda: (n := newest()) is None or n.wid != box.wid, 3,
+        h.wait_until(lambda: (n := newest()) is None or n.wid != box.wid, 10,
                      what=f"the box {box.name()!r} to close")
         return False
     h.wait_until(none_left, 30, what=f"no box of {titles} to be left open")

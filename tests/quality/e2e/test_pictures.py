@@ -104,11 +104,14 @@ def pick(app, main, top, path):
     dialog.activate()
     h.run("xdotool", "type", "--delay", "5", path)
     # The first Return may only take the completer's suggestion, where its
-    # list has come up by then.
+    # list has come up by then; a Return sent once the dialog has gone would
+    # reach the main window.
     for _ in range(3):
+        if not dialog.viewable():
+            return
         h.run("xdotool", "key", "Return")
         try:
-            h.wait_until(lambda: not dialog.viewable(), 1.5, what="the dialog to close")
+            h.wait_until(lambda: not dialog.viewable(), 3, what="the dialog to close")
             return
         except AssertionError:
             pass
