@@ -59,22 +59,31 @@ def find_box(app, title):
 
 
 def answer_boxes(app, *titles):
-    """Answers the game's boxes of these titles until none is left, newest
-    first: each box is modal, so an older one takes no key while a newer one
-    is open (the sped-up timers may bring one while another is up)."""
-    def newest():
-        boxes = [w for w in app.windows() if w.name() in titles]
-        return max(boxes, key=lambda w: int(w.wid)) if boxes else None
+    """Answers the game's boxes of these titles until none is left. Each box
+    is modal and the sped-up timers may bring one while another is open (or
+    while the key is on its way): the key goes to whichever box is active,
+    and what is left open is looked at again."""
+    def open_boxes():
+        return [w for w in app.windows() if w.name() in titles]
+
+    def closed(box):
+        try:
+            return h.wait_until(lambda: not box.viewable(), 10)
+        except AssertionError:
+            return False
 
     def none_left():
-        box = newest()
-        if box is None:
+        boxes = open_boxes()
+        if not boxes:
             return True
-        box.key("Return")
-        h.wait_until(lambda: (n := newest()) is None or n.wid != box.wid, 10,
-                     what=f"the box {box.name()!r} to close")
+        # The window manager activates the newest box of a stack of modal ones.
+        h.run("xdotool", "windowactivate", max(boxes, key=lambda w: int(w.wid)).wid, check=False)
+        active = next((w for w in boxes if int(w.wid) == h.active_window()), None)
+        if active is not None:
+            h.run("xdotool", "key", "--clearmodifiers", "Return")
+            closed(active)
         return False
-    h.wait_until(none_left, 30, what=f"no box of {titles} to be left open")
+    h.wait_until(none_left, 60, step=0.1, what=f"no box of {titles} to be left open")
 
 
 def sprite_at_home(main, home):
