@@ -19,6 +19,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import harness as h  # noqa: E402
+import playing  # noqa: E402
 import soundpath  # noqa: E402
 
 MAIN_CAPTION = h.MAIN_CAPTION
@@ -557,6 +558,11 @@ class Bench:
                                    soundbench=self.args.soundbench or self.soundbench)
         soundpath.measure(self, tools)
 
+    # --- a tune while it plays, beside pacat and paplay -----------------------
+    def playing(self):
+        tools = argparse.Namespace(soundbench=self.args.soundbench or self.soundbench, soundfont=SF2_LINK)
+        playing.measure(self, tools, self.args.runs)
+
     # --- report -------------------------------------------------------------
     def table(self):
         lines = ["| figure | 嘻哈豆 (xihadou) | baseline | ratio / difference | target | met | runs |",
@@ -592,7 +598,7 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--idle-runs", type=int, default=3)
     parser.add_argument("--idle-seconds", type=int, default=60)
-    parser.add_argument("--only", default="startup,memory,nodevice,idle,sound,soundpath,pictures,resize")
+    parser.add_argument("--only", default="startup,memory,nodevice,idle,sound,soundpath,playing,pictures,resize")
     parser.add_argument("--soundbench", help="an xhd_soundbench that can --dump, for a build without one")
     parser.add_argument("--out", default=os.path.join(HERE, "results.md"))
     parser.add_argument("--smaps", metavar="DIR",

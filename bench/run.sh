@@ -2,7 +2,7 @@
 # Start-up, memory, idle and sound benchmarks of the program beside a minimal
 # Qt baseline, on an X server and a sound server of their own. Prints a table
 # and writes it to bench/results.md.
-#   bash bench/run.sh [BUILD_DIR] [options of bench/bench.py: --runs N --idle-runs N --only startup,memory,nodevice,idle,sound,soundpath,pictures,resize --soundbench PATH]
+#   bash bench/run.sh [BUILD_DIR] [options of bench/bench.py: --runs N --idle-runs N --only startup,memory,nodevice,idle,sound,soundpath,playing,pictures,resize --soundbench PATH]
 # BUILD_DIR defaults to ./build; it is configured (Release) when it has no cache yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."

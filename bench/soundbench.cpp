@@ -1,5 +1,5 @@
-// Renders each built-in tune ahead as the sound module does (TuneRecording
-// with a fresh TuneSynth: dynamic sample loading, the program's settings, the
+// Renders each built-in tune ahead as the sound module does (a TuneRecording
+// from a fresh TuneSynth: dynamic sample loading, the program's settings, the
 // unnamed file) as fast as it goes, and prints one tab-separated line per
 // tune and soundfont:
 //   tune <name> <soundfont> <audio s> <median render s> <times real time> <median soundfont load ms> <runs> <source>
@@ -11,9 +11,8 @@
 // <name>.mid files to use where the resources hold none yet.
 
 #include "media/catalogue.h"
-#include "sound/tuneplayback.h"
-#include "sound/tunerecording.h"
-#include "sound/tunesynth.h"
+#include "sound/module/tunerecording.h"
+#include "sound/module/tunesynth.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -30,7 +29,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double SampleRate = 44100.0;
+constexpr double SampleRate = TuneSynth::SampleRate;
 
 struct Tune
 {
@@ -65,17 +64,23 @@ Run renderOnce(const QByteArray &smf, const QString &soundFont)
 {
     Run run;
     const auto loadStart = Clock::now();
-    auto synth = std::make_unique<TuneSynth>(SampleRate);
-    if (!synth->loadSoundFont(soundFont))
+    TuneSynth synth;
+    if (!synth.loadSoundFont(soundFont))
         return run;
     run.loadMs = std::chrono::duration<double, std::milli>(Clock::now() - loadStart).count();
 
     const auto renderStart = Clock::now();
-    TuneRecording recording(std::move(synth), smf, SampleRate);
-    while (!recording.render(std::chrono::seconds(1))) { }
+    TuneRecording recording(smf);
+    if (!synth.start(smf))
+        return run;
+    while (recording.renderChunk(synth)) { }
     run.renderS = std::chrono::duration<double>(Clock::now() - renderStart).count();
-    run.audioS = double(recording.playFrames() + recording.ringOutFrames()) / SampleRate;
-    run.ok = recording.playFrames() > 0;
+    std::vector<qint16> pcm(2 * 4096);
+    qint64 frames = 0;
+    while (const int got = recording.read(1, frames, 4096, pcm.data()))
+        frames += got;
+    run.audioS = double(frames) / SampleRate;
+    run.ok = frames > 0;
     return run;
 }
 
@@ -83,18 +88,23 @@ int dump(const char *name, const char *path, const QString &soundFont)
 {
     const auto tune = std::find_if(std::begin(Tunes), std::end(Tunes),
                                    [name](const Tune &t) { return std::strcmp(t.name, name) == 0; });
-    auto synth = std::make_unique<TuneSynth>(SampleRate);
-    if (tune == std::end(Tunes) || !synth->loadSoundFont(soundFont))
+    TuneSynth synth;
+    if (tune == std::end(Tunes) || !synth.loadSoundFont(soundFont))
         return 1;
-    auto recording = std::make_shared<TuneRecording>(std::move(synth), media::bytes(tune->resource), SampleRate);
-    while (!recording->render(std::chrono::seconds(1))) { }
-    TunePlayback playback(recording, 1);
+    const QByteArray smf = media::bytes(tune->resource);
+    TuneRecording recording(smf);
+    if (!synth.start(smf))
+        return 1;
+    while (recording.renderChunk(synth)) { }
     QFile out(QString::fromLocal8Bit(path));
     if (!out.open(QIODevice::WriteOnly))
         return 1;
     std::vector<qint16> frames(2 * 4096);
-    while (const int got = playback.read(4096, frames.data()))
+    qint64 at = 0;
+    while (const int got = recording.read(1, at, 4096, frames.data())) {
         out.write(reinterpret_cast<const char *>(frames.data()), qint64(got) * 4);
+        at += got;
+    }
     return 0;
 }
 

@@ -8,9 +8,9 @@
 //   memory <soundfont> <samples> <step> <resident MiB> <MiB over the bare process>
 
 #include "media/catalogue.h"
+#include "sound/module/tunerecording.h"
+#include "sound/module/tunesynth.h"
 #include "sound/tuneplayer.h"
-#include "sound/tunerecording.h"
-#include "sound/tunesynth.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +21,8 @@
 
 #include <cstdio>
 #include <memory>
+
+#include <malloc.h>
 
 namespace {
 
@@ -44,7 +46,7 @@ void report(const QString &soundFont, const char *samples, const char *step, dou
     std::fflush(stdout);
 }
 
-// As the module does it: a synth per tune, deleted once the tune is rendered.
+// As the module does it: a synth for each tune, deleted once the tune is rendered.
 void measureOnDemand(const QString &soundFont)
 {
     const double bare = residentMiB();
@@ -61,8 +63,12 @@ void measureOnDemand(const QString &soundFont)
     for (const auto &[name, path] : tunes) {
         auto synth = std::make_unique<TuneSynth>();
         synth->loadSoundFont(soundFont);
-        TuneRecording recording(std::move(synth), media::bytes(path));
-        while (!recording.render(std::chrono::seconds(1))) { }
+        TuneRecording recording(media::bytes(path));
+        if (synth->start(recording.smf())) {
+            while (recording.renderChunk(*synth)) { }
+        }
+        synth.reset();
+        malloc_trim(0); // as the sound thread does once a tune is rendered
         report(soundFont, "on demand", qPrintable(QStringLiteral("%1 rendered").arg(QLatin1String(name))), bare);
     }
 }

@@ -196,19 +196,18 @@ QByteArray reselectTune()
     struct Setup
     {
         int channel;
-        int program; // 0: the percussion channel keeps its kit
+        int program; // on the percussion channel, 1 is the standard kit
         int volume;
         int pan;     // -1: left in the middle
     };
     const Setup setups[] = {
         {Lead, 81, 84, -1},    {Harmony, 81, 62, -1},  {MusicBox, 11, 80, -1}, {Bells, 11, 64, -1},
         {Bass, 39, 96, -1},    {SubBass, 39, 70, -1},  {SawLow, 82, 50, 28},   {SawMid, 82, 50, 64},
-        {SawHigh, 82, 50, 100}, {Drums, 0, 96, -1},     {Strings, 50, 70, -1},  {Strum, 28, 70, 36},
+        {SawHigh, 82, 50, 100}, {Drums, 1, 96, -1},     {Strings, 50, 70, -1},  {Strum, 28, 70, 36},
         {Picking, 28, 66, 92},
     };
     for (const Setup &s : setups) {
-        if (s.program)
-            track.program(0, s.channel, s.program);
+        track.program(0, s.channel, s.program);
         track.controller(0, s.channel, 7, s.volume);
         if (s.pan >= 0)
             track.controller(0, s.channel, 10, s.pan);

@@ -102,15 +102,13 @@ QByteArray startTune()
 
     QList<SmfTrack> noteTracks(3);
     const int channels[] = {Drums, Trumpet, Piano};
+    const int programs[] = {1, 57, 1}; // on the percussion channel, 1 is the standard kit
     const int volumes[] = {112, 120, 110};
     for (int i = 0; i < 3; ++i) {
         SmfTrack &track = noteTracks[i];
         track.trackName(0, {});
         track.port(0, 0);
-        if (channels[i] == Trumpet)
-            track.program(0, Trumpet, 57);
-        if (channels[i] == Piano)
-            track.program(0, Piano, 1);
+        track.program(0, channels[i], programs[i]);
         track.controller(0, channels[i], 7, volumes[i]);
         track.endAt(end);
     }

@@ -12,12 +12,15 @@ import os
 import re
 import sys
 
-# Folder: the folders its code may include from, besides itself.
+# Folder: the folders its code may include from, besides itself. A folder
+# inside another is a layer of its own: sound/module/ is the sound module,
+# which the program's side in sound/ only loads, never includes.
 BELOW = {
     'base': set(),
     'mediagen': set(),
     'media': {'base'},
     'sound': {'base'},
+    'sound/module': {'base', 'sound'},
     'tools': {'base'},
     'about': {'base', 'media'},
     'picture': {'base'},
@@ -32,8 +35,17 @@ FOR_TESTS = {'tests', 'media'}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
+def layer(path):
+    """The innermost layer a file or an include lies in."""
+    parts = path.split('/')
+    return next(('/'.join(parts[:n]) for n in range(len(parts) - 1, 0, -1) if '/'.join(parts[:n]) in BELOW),
+                parts[0])
+
+
 def problems(root):
     for top in sorted(set(BELOW) | ANYTHING):
+        if '/' in top:
+            continue  # walked with its outer folder
         for folder, _, files in os.walk(os.path.join(root, top)):
             for name in sorted(files):
                 if not name.endswith(('.h', '.cpp')):
@@ -41,6 +53,7 @@ def problems(root):
                 path = os.path.join(folder, name)
                 rel = os.path.relpath(path, root)
                 in_tests = '/tests/' in '/' + os.path.relpath(folder, root) + '/'
+                here = top if in_tests or top in ANYTHING else layer(rel)
                 with open(path, encoding='utf-8') as f:
                     text = f.read()
                 for included in INCLUDE.findall(text):
@@ -53,12 +66,12 @@ def problems(root):
                     if '/' not in included:
                         yield f'{rel}: "{included}" does not name its folder'
                         continue
-                    where = included.split('/', 1)[0]
-                    if top in ANYTHING or where == top:
+                    where = layer(included)
+                    if top in ANYTHING or where == here or (in_tests and where.split('/')[0] == top):
                         continue
-                    allowed = BELOW[top] | (FOR_TESTS if in_tests else set())
+                    allowed = BELOW[here] | (FOR_TESTS if in_tests else set())
                     if where not in allowed:
-                        yield f'{rel}: includes "{included}", but {top}/ may use only ' \
+                        yield f'{rel}: includes "{included}", but {here}/ may use only ' \
                               f'{", ".join(sorted(allowed)) or "itself"}'
 
 

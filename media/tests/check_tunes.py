@@ -22,9 +22,9 @@ C_MAJOR = {0, 2, 4, 5, 7, 9, 11}
 TUNES = {
     'ReselectTune': dict(
         format=0, tracks=1, tpq=480, tempo=480000, time_signatures=[], key_signatures=[],
-        programs={1: 81, 2: 81, 3: 11, 4: 11, 5: 39, 6: 39, 7: 82, 8: 82, 9: 82,
+        programs={1: 81, 2: 81, 3: 11, 4: 11, 5: 39, 6: 39, 7: 82, 8: 82, 9: 82, 10: 1,
                   11: 50, 12: 28, 13: 28},
-        percussion=True, notes_per_channel={}, notes=1434,
+        notes_per_channel={}, notes=1434,
         volume_channels=set(range(1, 14)), pan_channels={7, 8, 9, 12, 13},
         ticks=41964, seconds=41.96, gm_on_first=True,
         track_names=1, texts=1,
@@ -32,8 +32,8 @@ TUNES = {
         scale=C_MAJOR | {8}, melody_channel=1, tonic=9),
     'StartTune': dict(
         format=1, tracks=4, tpq=120, tempo=413793, time_signatures=[(4, 4)],
-        key_signatures=['C'], programs={12: 57, 14: 1},
-        percussion=True, notes_per_channel={10: 216, 12: 72, 14: 121}, notes=409,
+        key_signatures=['C'], programs={10: 1, 12: 57, 14: 1},
+        notes_per_channel={10: 216, 12: 72, 14: 121}, notes=409,
         volume_channels={10, 12, 14}, pan_channels=set(),
         ticks=9303, seconds=32.08, gm_on_first=False,
         track_names=4, texts=0,
@@ -41,7 +41,7 @@ TUNES = {
     'MainWindowMusic': dict(
         format=0, tracks=1, tpq=120, tempo=461538, time_signatures=[(4, 4)],
         key_signatures=['C'], programs={1: 1, 2: 31, 3: 1, 4: 118},
-        percussion=False, notes_per_channel={}, notes=122,
+        notes_per_channel={}, notes=122,
         volume_channels=set(), pan_channels={1, 2, 3, 4},
         ticks=3810, seconds=14.65, gm_on_first=False,
         track_names=1, texts=0,
@@ -85,8 +85,18 @@ class TuneMeasures(unittest.TestCase):
 
         notes = note_ons(merged)
         played = {m.channel + 1 for m in notes}
-        expected_channels = set(want['programs']) | ({10} if want['percussion'] else set())
-        self.assertEqual(played, expected_channels, 'channels that play notes')
+        self.assertEqual(played, set(want['programs']), 'channels that play notes')
+        # The player selects no instrument itself: each channel's comes at the
+        # first tick, ahead of its first note in the order a player reads
+        # them (by tick, then track by track).
+        timed = list(zip(absolute(merged), range(len(merged))))
+        for channel in played:
+            first_program = next((tick, i) for (tick, m), i in timed
+                                 if m.type == 'program_change' and m.channel + 1 == channel)
+            first_note = next((tick, i) for (tick, m), i in timed
+                              if m.type == 'note_on' and m.velocity > 0 and m.channel + 1 == channel)
+            self.assertEqual(first_program[0], 0, f'the program of channel {channel} at the first tick')
+            self.assertLess(first_program[1], first_note[1], f'the program of channel {channel} before its first note')
         for channel, count in want['notes_per_channel'].items():
             self.assertEqual(len([m for m in notes if m.channel + 1 == channel]), count,
                              f'notes on channel {channel}')

@@ -4,13 +4,17 @@ lasts and no longer than its ring-out, the player closes the output
 afterwards, and the tune is rendered once: the soundfont loaded once, and
 the second play the very samples of the first.
 
-With "full-disk" the player's home and temporary folder are a tmpfs far too
+With "full-disk" the player's home and temporary folder are a tmpfs too
 small for the rendered tune, so the unnamed file it renders into fills up
-after a fraction of a second: the tune must still play in full, from memory,
-and since that memory is not kept, the second play renders it again.
-That needs a mount namespace; without one the check is skipped.
+after about a second: each play ends there, with a line that says so, and
+since nothing of it can be kept, the second play renders it again. That
+needs a mount namespace; without one the check is skipped.
 
-Usage: check_pulse_sound.py TUNEPLAYER_PROBE SOUND_MODULE [full-disk]
+With "cut", StartTune plays five times over and, a second or so in, a tune
+of silence is asked for: StartTune must stop at once, not play on through
+the seconds the output held of it.
+
+Usage: check_pulse_sound.py TUNEPLAYER_PROBE SOUND_MODULE [full-disk|cut]
 """
 import array
 import os
@@ -29,8 +33,9 @@ SOUNDFONTS = ["/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/Tim
               "/usr/share/sounds/sf2/FluidR3_GM.sf2"]
 RING_OUT_SECONDS = 6.0
 LOUD = 100  # of 32767: above any dither or rounding
-FULL_DISK = "size=64k"
+FULL_DISK = "size=192k"  # 49,152 frames: 1.1 s of the 2 s tune
 START_MISSED = RATE // 2  # a third of a second of the rendered tune
+CUT_WITHIN = 0.4  # seconds; the output holds half a second of a tune at the least, two at the most
 
 
 def fail(message):
@@ -50,6 +55,13 @@ def short_tune():
     return smf, 4 * quarter_usec / 1e6
 
 
+def silent_tune():
+    """A Standard MIDI File of two seconds without a note."""
+    events = b"\x00\xff\x51\x03\x07\xa1\x20" + b"\x8f\x00\xff\x2f\x00"  # 500000 us a quarter; 1920 ticks
+    return (b"MThd" + (6).to_bytes(4, "big") + (0).to_bytes(2, "big") + (1).to_bytes(2, "big")
+            + (480).to_bytes(2, "big") + b"MTrk" + len(events).to_bytes(4, "big") + events)
+
+
 def full_disk_prefix(folder):
     """A command prefix that runs a program with a tiny tmpfs over `folder`, or None."""
     mount = f"mount -t tmpfs -o {FULL_DISK} none '{folder}'"
@@ -62,6 +74,8 @@ def full_disk_prefix(folder):
 def main():
     probe, module = sys.argv[1], sys.argv[2]
     full_disk = sys.argv[3:] == ["full-disk"]
+    if sys.argv[3:] == ["cut"]:
+        return cut(probe, module)
     fonts = [f for f in SOUNDFONTS if os.path.exists(f)]
     if not fonts or not shutil.which("pulseaudio") or not shutil.which("parec"):
         print("needs a General MIDI soundfont, pulseaudio and parec")
@@ -91,35 +105,43 @@ def main():
                 recorder = subprocess.Popen(["parec", "-d", "xhd_null.monitor", "--format=s16le",
                                              "--channels=2", f"--rate={RATE}", "--raw", "--latency-msec=50"],
                                             stdout=out, env=env)
-            time.sleep(0.5)
-            played = subprocess.run([*prefix, probe, module, ",".join(fonts), "pulseaudio", "twice", tune],
-                                    env=env, capture_output=True, text=True, timeout=60)
+            wait_until(lambda: os.path.getsize(raw) > 0, "the recording to start")
+            player = subprocess.Popen([*prefix, probe, module, ",".join(fonts), "pulseaudio"], env=env,
+                                      stdin=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            for play in (1, 2):
+                player.stdin.write(f"1 {tune}\n")
+                player.stdin.flush()
+                wait_until(lambda: plays_over(heard(raw)) == play, f"play {play} to be heard")
+            wait_until(lambda: not server.has_stream(), "the output to close after the tune", 10)
+            player.stdin.close()
+            said = player.stderr.read()
+            if player.wait(10) != 0:
+                fail(f"the player ended with status {player.returncode}:\n{said}")
             recorder.terminate()
             recorder.wait()
-            if played.returncode != 3:
-                fail(f"the player found no sound (status {played.returncode}):\n{played.stderr}")
-            if full_disk and "kept in memory" not in played.stderr:
-                fail(f"the disk did not fill up, or the player did not say so:\n{played.stderr}")
-            samples = array.array("h")
-            with open(raw, "rb") as f:
-                data = f.read()
-            samples.frombytes(data[:len(data) - len(data) % 4])
+            samples = heard(raw)
         finally:
             server.stop()
-    renders = played.stderr.count("xhd.sound: rendering a tune")
-    loads = played.stderr.count("xhd.sound: loading")
+    renders = said.count("xhd.sound: rendering a tune")
+    loads = said.count("xhd.sound: loading")
     print(f"rendered {renders} times, the soundfont loaded {loads} times")
     expected = 2 if full_disk else 1
     if renders != expected or loads != expected:
-        fail(f"expected the tune rendered and the soundfont loaded {expected} times:\n{played.stderr}")
+        fail(f"expected the tune rendered and the soundfont loaded {expected} times:\n{said}")
+    warnings = [line for line in said.splitlines() if "rendering a tune" not in line and "loading" not in line]
+    if warnings != (["xhd.sound: no room left for the rendered tune (No space left on device); it ends early"] * 2
+                    if full_disk else []):
+        fail(f"the player said:\n{said}")
     plays = stretches(samples)
     if len(plays) != 2:
         fail(f"{len(plays)} stretches of sound heard, not two: {[f'{len(p) / RATE:.2f} s' for p in plays]}")
-    for heard in plays:
-        seconds = len(heard) / RATE
-        peak = max(max(abs(left), abs(right)) for left, right in heard)
+    for heard_play in plays:
+        seconds = len(heard_play) / RATE
+        peak = max(max(abs(left), abs(right)) for left, right in heard_play)
         print(f"heard {seconds:.2f} s of sound (the tune lasts {tune_seconds:.2f} s), peak {peak} of 32767")
-        if not tune_seconds - 0.5 <= seconds <= tune_seconds + RING_OUT_SECONDS:
+        shortest, longest = ((0.5, tune_seconds - 0.5) if full_disk
+                             else (tune_seconds - 0.5, tune_seconds + RING_OUT_SECONDS))
+        if not shortest <= seconds <= longest:
             fail(f"{seconds:.2f} s of sound, for a tune of {tune_seconds:.2f} s")
         if peak >= 32767:
             fail("the sound clips")
@@ -133,6 +155,71 @@ def main():
     print(f"the last {same / RATE:.2f} s of both plays are the same samples")
     print("PASS")
     return 0
+
+
+def cut(probe, module):
+    fonts = [f for f in SOUNDFONTS if os.path.exists(f)]
+    if not fonts or not shutil.which("pulseaudio") or not shutil.which("parec"):
+        print("needs a General MIDI soundfont, pulseaudio and parec")
+        return SKIPPED
+    with tempfile.TemporaryDirectory() as runtime:
+        os.chmod(runtime, 0o700)
+        silence = os.path.join(runtime, "silence.mid")
+        with open(silence, "wb") as f:
+            f.write(silent_tune())
+        server = SoundServer(runtime)
+        try:
+            raw = os.path.join(runtime, "heard.raw")
+            with open(raw, "wb") as out:
+                recorder = subprocess.Popen(["parec", "-d", "xhd_null.monitor", "--format=s16le",
+                                             "--channels=2", f"--rate={RATE}", "--raw", "--latency-msec=20"],
+                                            stdout=out, env=server.env)
+            wait_until(lambda: os.path.getsize(raw) > 0, "the recording to start")
+            player = subprocess.Popen([probe, module, ",".join(fonts), "pulseaudio"], env=server.env,
+                                      stdin=subprocess.PIPE, text=True)
+            player.stdin.write("5 StartTune\n")
+            player.stdin.flush()
+            wait_until(lambda: (lambda first, last: last - first > RATE)(*loud_frames(heard(raw))), "StartTune")
+            asked = len(heard(raw)) // 2
+            player.stdin.write(f"1 {silence}\n")
+            player.stdin.flush()
+            wait_until(lambda: len(heard(raw)) // 2 > asked + 3 * RATE, "three seconds more")
+            player.stdin.close()
+            player.wait(10)
+            recorder.terminate()
+            recorder.wait()
+            late = (loud_frames(heard(raw))[1] - asked) / RATE
+        finally:
+            server.stop()
+    print(f"StartTune heard {late:.2f} s after the next tune was asked for")
+    if late > CUT_WITHIN:
+        fail(f"StartTune went on for {late:.2f} s after the next tune was asked for")
+    print("PASS")
+    return 0
+
+
+def loud_frames(samples):
+    """The first and the last loud frame, to a hundredth of a second, or (0, 0)."""
+    block = 2 * RATE // 100
+    loud = [at // 2 for at in range(0, len(samples) - block + 1, block)
+            if max(samples[at:at + block]) > LOUD or -min(samples[at:at + block]) > LOUD]
+    return (loud[0], loud[-1] + block // 2) if loud else (0, 0)
+
+
+def wait_until(condition, what, seconds=30):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            fail(f"waited {seconds} s for {what}")
+        time.sleep(0.1)
+
+
+def heard(raw):
+    samples = array.array("h")
+    with open(raw, "rb") as f:
+        data = f.read()
+    samples.frombytes(data[:len(data) - len(data) % 4])
+    return samples
 
 
 def stretches(samples):
@@ -150,6 +237,21 @@ def stretches(samples):
             start = None
     return found
 
+
+def plays_over(samples):
+    """How many stretches of sound a second of quiet has followed, looked at in
+    blocks of a hundredth of a second."""
+    block = 2 * RATE // 100
+    quiet, over, sounding = 0, 0, False
+    for at in range(0, len(samples) - block + 1, block):
+        part = samples[at:at + block]
+        if max(part) > LOUD or -min(part) > LOUD:
+            quiet, sounding = 0, True
+        else:
+            quiet += 1
+            if sounding and quiet == 100:
+                over, sounding = over + 1, False
+    return over
 
 if __name__ == "__main__":
     sys.exit(main())

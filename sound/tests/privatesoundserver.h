@@ -11,6 +11,7 @@
 
 // The tests' own PulseAudio server with a null sink, started by the test
 // support's script and stopped with the fixture; apart from any desktop's.
+// What a player plays is seen there, as a stream, just as a user hears it.
 class PrivateSoundServer
 {
 public:
@@ -39,8 +40,21 @@ public:
         if (!m_script.waitForFinished(10000))
             m_script.kill();
     }
+    bool ready() const { return !m_address.isEmpty(); }
     // For PULSE_SERVER; empty when no server could be started.
     QString address() const { return m_address; }
+    // The socket, for a test that puts it where libpulse looks.
+    QString socket() const { return m_address.mid(5); }
+    // True while a program plays to it.
+    bool hasStream() const
+    {
+        QProcess pactl;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_SERVER"), m_address);
+        pactl.setProcessEnvironment(env);
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+        return pactl.waitForFinished(10000) && pactl.exitCode() == 0 && !pactl.readAllStandardOutput().trimmed().isEmpty();
+    }
     // As a crash would end it.
     void kill() const
     {

@@ -1,7 +1,9 @@
-// The player through its own interface, with the real sound module and a
-// PulseAudio server of the test's own: it says why it stays silent in one
-// line on standard error, ignores bytes that are no tune, never makes its
-// caller wait on sound, and carries on when the server goes.
+// The player through its face, play() and its lifetime, with the real sound
+// module and a PulseAudio server of the test's own: what it plays shows there
+// as a stream, what it says is read from its lines. It says why it stays
+// silent in one line, ignores bytes that are no tune, never makes its caller
+// wait on sound, closes its output after a tune, and carries on when the
+// server goes.
 
 #include "media/catalogue.h"
 #include "sound/tests/installedsoundfont.h"
@@ -9,11 +11,10 @@
 #include "sound/tests/shorttune.h"
 #include "sound/tuneplayer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,44 +29,54 @@ namespace {
 
 const QString soundModule = QStringLiteral(SOUND_MODULE);
 
-// Holds up the sound thread at FluidSynth's first word, which it says while
-// it checks a soundfont that is none, until the gate opens.
-class Gate
+// The warnings the player says; and, for a test that asks, the sound thread
+// held up at FluidSynth's first word, which it says while it checks a
+// soundfont that is none, until released.
+class SoundLines
 {
 public:
-    Gate()
+    explicit SoundLines(bool hold = false)
     {
-        s_reached = s_open = s_byWatch = false;
-        QLoggingCategory::setFilterRules(QStringLiteral("xhd.sound.fluidsynth.info=true"));
-        s_previous = qInstallMessageHandler(&Gate::handle);
+        std::lock_guard lock(s_mutex);
+        s_warnings.clear();
+        s_hold = hold;
+        s_held = s_released = s_byWatch = false;
+        if (hold)
+            QLoggingCategory::setFilterRules(QStringLiteral("xhd.sound.fluidsynth.info=true"));
+        s_previous = qInstallMessageHandler(&SoundLines::handle);
     }
-    ~Gate()
+    ~SoundLines()
     {
-        open();
+        release();
         qInstallMessageHandler(s_previous);
         QLoggingCategory::setFilterRules(QString());
     }
-    bool waitUntilReached()
-    {
-        std::unique_lock lock(s_mutex);
-        return s_changed.wait_for(lock, std::chrono::seconds(20), [] { return s_reached; });
-    }
-    void open()
+    QStringList warnings() const
     {
         std::lock_guard lock(s_mutex);
-        s_open = true;
+        return s_warnings;
+    }
+    bool waitUntilHeld()
+    {
+        std::unique_lock lock(s_mutex);
+        return s_changed.wait_for(lock, std::chrono::seconds(20), [] { return s_held; });
+    }
+    void release()
+    {
+        std::lock_guard lock(s_mutex);
+        s_released = true;
         s_changed.notify_all();
     }
-    // Opens by itself after `seconds`, so a caller that waits for the
+    // Releases by itself after `seconds`, so that a caller waiting for the
     // sound thread ends the test rather than hanging it; true if it did.
-    bool openedByTheWatch() const { return s_byWatch; }
+    bool releasedByTheWatch() const { return s_byWatch; }
     std::thread watch(int seconds)
     {
-        return std::thread([this, seconds] {
+        return std::thread([seconds] {
             std::unique_lock lock(s_mutex);
-            if (!s_changed.wait_for(lock, std::chrono::seconds(seconds), [] { return s_open; })) {
+            if (!s_changed.wait_for(lock, std::chrono::seconds(seconds), [] { return s_released; })) {
                 s_byWatch = true;
-                s_open = true;
+                s_released = true;
                 s_changed.notify_all();
             }
         });
@@ -76,18 +87,24 @@ private:
     {
         if (qstrcmp(context.category, "xhd.sound.fluidsynth") == 0) {
             std::unique_lock lock(s_mutex);
-            s_reached = true;
+            s_held = true;
             s_changed.notify_all();
-            s_changed.wait(lock, [] { return s_open; });
+            s_changed.wait(lock, [] { return !s_hold || s_released; });
             return;
+        }
+        if (type == QtWarningMsg) {
+            std::lock_guard lock(s_mutex);
+            s_warnings << message;
         }
         s_previous(type, context, message);
     }
 
     static inline std::mutex s_mutex;
     static inline std::condition_variable s_changed;
-    static inline bool s_reached = false;
-    static inline bool s_open = false;
+    static inline QStringList s_warnings;
+    static inline bool s_hold = false;
+    static inline bool s_held = false;
+    static inline bool s_released = false;
     static inline std::atomic<bool> s_byWatch = false;
     static inline QtMessageHandler s_previous = nullptr;
 };
@@ -97,17 +114,11 @@ private:
 const QString nullAlsaDevice = QStringLiteral("pcm.!default { type null }\n");
 
 // The private server as the one the player finds, for as long as the fixture lives.
-class WithServer
+class WithServer : public PrivateSoundServer
 {
 public:
-    WithServer() { qputenv("PULSE_SERVER", m_server.address().toLocal8Bit()); }
+    WithServer() { qputenv("PULSE_SERVER", address().toLocal8Bit()); }
     ~WithServer() { qunsetenv("PULSE_SERVER"); }
-    bool ready() const { return !m_server.address().isEmpty(); }
-    QString address() const { return m_server.address(); }
-    void kill() const { m_server.kill(); }
-
-private:
-    PrivateSoundServer m_server;
 };
 
 QString junkSoundFont(const QTemporaryDir &dir)
@@ -119,6 +130,11 @@ QString junkSoundFont(const QTemporaryDir &dir)
     return path;
 }
 
+qsizetype threads()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
 } // namespace
 
 class TestTunePlayer : public QObject
@@ -126,22 +142,16 @@ class TestTunePlayer : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void saysWhyOnceWhenSilent_data();
     void saysWhyOnceWhenSilent();
     void playReturnsWhileTheSoundFontLoads();
     void destroyedWhileSettingUp();
     void swapsTunesWhilePlaying();
-    void closesTheOutputBetweenTunes();
+    void closesTheOutputAfterATune();
     void carriesOnWhenTheServerGoes();
     void ignoresBytesThatAreNoTune_data();
     void ignoresBytesThatAreNoTune();
 };
-
-void TestTunePlayer::init()
-{
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-}
 
 void TestTunePlayer::saysWhyOnceWhenSilent_data()
 {
@@ -151,8 +161,8 @@ void TestTunePlayer::saysWhyOnceWhenSilent_data()
     QTest::addColumn<bool>("needsSoundFont");
     QTest::addColumn<bool>("server");       // the private sound server, else none
     QTest::addColumn<QString>("alsaConfig"); // empty: ALSA has no device
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<bool>("loaded"); // the sound module
+    QTest::addColumn<QString>("line");       // empty: it plays
+    QTest::addColumn<bool>("loaded");        // the sound module
 
     QTest::newRow("no sound module")
         << "@dir/libxihadou-sound.so" << "@installed" << "pulseaudio,alsa" << false << true << QString()
@@ -183,6 +193,8 @@ void TestTunePlayer::saysWhyOnceWhenSilent_data()
                                              << nullAlsaDevice << QString() << true;
 }
 
+// In a program of its own, as the program runs it: all it writes to standard
+// error is the one line, or nothing when it plays.
 void TestTunePlayer::saysWhyOnceWhenSilent()
 {
     QFETCH(QString, module);
@@ -210,56 +222,68 @@ void TestTunePlayer::saysWhyOnceWhenSilent()
         text->replace(QLatin1String("@installed"), installed);
         text->replace(QLatin1String("@dir"), dir.path());
     }
-    std::optional<WithServer> sound;
+    std::optional<PrivateSoundServer> sound;
     if (server)
         XHD_REQUIRE_SOUND_SERVER(sound.emplace());
 
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_LOGGING_RULES", "QT_MESSAGE_PATTERN", "QT_LOGGING_CONF"})
-        env.remove(QLatin1String(name));
+    env.remove(QStringLiteral("QT_LOGGING_CONF"));
+    // Its debug lines too, to see the first tune start; each line with its kind.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("xhd.sound.debug=true"));
+    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type} %{category}: %{message}"));
     env.insert(QStringLiteral("PULSE_SERVER"),
                sound ? sound->address() : QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server")));
     env.insert(QStringLiteral("ALSA_CONFIG_PATH"), alsaConfigFile);
     probe.setProcessEnvironment(env);
     probe.start(QStringLiteral(TUNEPLAYER_PROBE), {module, soundFonts, outputs});
-    QVERIFY(probe.waitForFinished(60000));
+    QVERIFY(probe.waitForStarted());
+    probe.write("5 StartTune\n");
+    QByteArray said;
+    const auto heard = [&](const QString &what) {
+        said += probe.readAllStandardError();
+        return said.contains(what.toUtf8());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heard(line.isEmpty() ? QStringLiteral("debug xhd.sound: rendering a tune")
+                                                  : QStringLiteral("warning ") + line), 30000);
+    if (line.isEmpty() && server)
+        QTRY_VERIFY_WITH_TIMEOUT(sound->hasStream(), 10000);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(probe.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QCOMPARE(maps.readAll().contains("libxihadou-sound"), loaded);
+
+    probe.closeWriteChannel();
+    QVERIFY(probe.waitForFinished(10000));
     QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(probe.exitCode(), line.isEmpty() ? 3 : 0); // 3: with sound
-    QCOMPARE(QString::fromLocal8Bit(probe.readAllStandardError()),
-             line.isEmpty() ? QString() : line + QLatin1Char('\n'));
-    QCOMPARE(probe.readAllStandardOutput(), loaded ? QByteArray("module loaded\n") : QByteArray());
+    QCOMPARE(probe.exitCode(), 0);
+    said += probe.readAllStandardError();
+    QStringList lines = QString::fromUtf8(said).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeIf([](const QString &l) { return l.startsWith(QLatin1String("debug xhd.sound: ")); });
+    QCOMPARE(lines, line.isEmpty() ? QStringList() : QStringList{QStringLiteral("warning ") + line});
 }
 
-// The soundfont is read on the sound thread: play() and stop() are back,
-// while the first tune's soundfont is held up in its check, and a tune
-// changed at once waits for nothing. Were they to wait, only the watch would
-// let the soundfont go.
+// The soundfont is read on the sound thread, after the output is open: the
+// tunes asked for while its check is held up are taken at once. Were play()
+// to wait, only the watch would let the soundfont go.
 void TestTunePlayer::playReturnsWhileTheSoundFontLoads()
 {
     QTemporaryDir dir;
     const WithServer server;
     XHD_REQUIRE_SOUND_SERVER(server);
-    Gate gate;
+    SoundLines lines(true);
     TunePlayer player(soundModule, {junkSoundFont(dir)}, {QStringLiteral("pulseaudio")});
-    QSignalSpy finished(&player, &TunePlayer::setUpFinished);
     player.play(media::bytes(media::StartTune), 5);
-    QVERIFY(gate.waitUntilReached());
-    QVERIFY(player.isOutputOpen()); // the output comes first
-    std::thread watch = gate.watch(10);
+    QVERIFY(lines.waitUntilHeld());
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasStream(), 10000); // the output comes first
+    std::thread watch = lines.watch(10);
     player.play(media::bytes(media::MainWindowMusic));
     player.play(media::bytes(media::ReselectTune));
-    player.stop();
-    QVERIFY(!player.isPlaying());
-    QCOMPARE(finished.count(), 0);
-
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is no usable soundfont; tunes stay silent$")));
-    gate.open();
+    lines.release();
     watch.join();
-    QVERIFY2(!gate.openedByTheWatch(), "a play waited for the soundfont");
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-    QCOMPARE(finished.first().first().toBool(), false);
-    QVERIFY(!player.isOutputOpen()); // silent for good: nothing held
+    QVERIFY2(!lines.releasedByTheWatch(), "a play waited for the soundfont");
+    QTRY_COMPARE_WITH_TIMEOUT(lines.warnings(), QStringList{junkSoundFont(dir) + " is no usable soundfont; tunes stay silent"},
+                              20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!server.hasStream(), 10000); // silent for good: nothing held
 }
 
 // Gone while its sound thread is held up in the soundfont's check: the player
@@ -270,22 +294,24 @@ void TestTunePlayer::destroyedWhileSettingUp()
     QTemporaryDir dir;
     const WithServer server;
     XHD_REQUIRE_SOUND_SERVER(server);
-    Gate gate;
+    SoundLines lines(true);
     std::thread watch;
     {
         TunePlayer player(soundModule, {junkSoundFont(dir)}, {QStringLiteral("pulseaudio")});
         player.play(media::bytes(media::ReselectTune));
-        QVERIFY(gate.waitUntilReached());
-        watch = gate.watch(10);
+        QVERIFY(lines.waitUntilHeld());
+        watch = lines.watch(10);
     }
-    gate.open();
+    lines.release();
     watch.join();
-    QVERIFY2(!gate.openedByTheWatch(), "the player waited for its thread");
-    QTest::qWait(200); // anything the thread still says fails this test, not the next
+    QVERIFY2(!lines.releasedByTheWatch(), "the player waited for its thread");
+    QTRY_VERIFY_WITH_TIMEOUT(!server.hasStream(), 10000);
+    QCOMPARE(lines.warnings(), QStringList());
 }
 
-// Every new tune and every stop cuts the one playing, while it renders or
-// while it is written out; a lapse in the handing over crashes or hangs here.
+// Every new tune cuts the one playing, while it renders or while it is
+// written out; a lapse there crashes, hangs or leaves the output open for
+// good. Short tunes among them, so that plays also end and start over.
 void TestTunePlayer::swapsTunesWhilePlaying()
 {
     const QString soundFont = installedSoundFont();
@@ -293,58 +319,45 @@ void TestTunePlayer::swapsTunesWhilePlaying()
         QSKIP("no General MIDI soundfont installed");
     const WithServer server;
     XHD_REQUIRE_SOUND_SERVER(server);
-
+    SoundLines lines;
     TunePlayer player(soundModule, {soundFont}, {QStringLiteral("pulseaudio")});
-    QSignalSpy finished(&player, &TunePlayer::setUpFinished);
-    QVERIFY(!player.isPlaying());
     player.play(media::bytes(media::MainWindowMusic));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-    QCOMPARE(finished.first().first().toBool(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasStream(), 20000);
 
-    // Short tunes among them, so that plays also end and start over all
-    // through the swapping.
     const QByteArray tunes[] = {media::bytes(media::StartTune), shortTune(1), media::bytes(media::ReselectTune),
                                 media::bytes(media::MainWindowMusic)};
     for (int i = 0; i < 120; ++i) {
         player.play(tunes[i % 4], 1 + i % 5);
-        QVERIFY(player.isPlaying());
-        QTest::qWait(1 + i % 4 * 20);
-        if (i % 10 == 9) {
-            player.stop();
-            QVERIFY(!player.isPlaying());
-        }
+        QTest::qWait(1 + i % 4 * 20); // the next cut lands somewhere else in the work
     }
-    player.stop();
-    QVERIFY(!player.isPlaying());
-    QVERIFY(player.isOutputOpen()); // nothing lost on the way
+    // The last one plays out, and the output closes after it.
+    player.play(shortTune(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!server.hasStream(), 20000);
+    QCOMPARE(lines.warnings(), QStringList());
 }
 
-// An output left open keeps the sound server playing silence: a steady cost while idle.
-void TestTunePlayer::closesTheOutputBetweenTunes()
+// An output left open keeps the sound server playing silence: a steady cost
+// while idle. It closes a while after a tune, and with the player.
+void TestTunePlayer::closesTheOutputAfterATune()
 {
     const QString soundFont = installedSoundFont();
     if (soundFont.isEmpty())
         QSKIP("no General MIDI soundfont installed");
     const WithServer server;
     XHD_REQUIRE_SOUND_SERVER(server);
+    SoundLines lines;
+    std::optional<TunePlayer> player(std::in_place, soundModule, QStringList{soundFont},
+                                     QStringList{QStringLiteral("pulseaudio")});
+    player->play(shortTune(1));
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasStream(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!server.hasStream(), 20000);
 
-    TunePlayer player(soundModule, {soundFont}, {QStringLiteral("pulseaudio")});
-    player.setRestDelay(std::chrono::milliseconds(100)); // a faster clock than the program's 3 s
-    QSignalSpy finished(&player, &TunePlayer::setUpFinished);
-    player.play(shortTune(1));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!player.isOutputOpen(), 5000);
-
-    // The next tune opens it again, without a second set-up.
-    player.play(media::bytes(media::StartTune), 5);
-    QVERIFY(player.isPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(player.isOutputOpen(), 10000);
-    QCOMPARE(finished.count(), 1);
-
-    // Stopping counts as an end too.
-    player.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!player.isOutputOpen(), 5000);
+    // The next tune opens it again; a player that goes takes it along.
+    player->play(media::bytes(media::StartTune), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasStream(), 10000);
+    player.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!server.hasStream(), 2000);
+    QCOMPARE(lines.warnings(), QStringList());
 }
 
 // The sound server dies in the middle of a tune: one line, the tune is over,
@@ -356,32 +369,27 @@ void TestTunePlayer::carriesOnWhenTheServerGoes()
         QSKIP("no General MIDI soundfont installed");
     std::optional<WithServer> server(std::in_place);
     XHD_REQUIRE_SOUND_SERVER(*server);
-
+    SoundLines lines;
     TunePlayer player(soundModule, {soundFont}, {QStringLiteral("pulseaudio")});
-    QSignalSpy finished(&player, &TunePlayer::setUpFinished);
     player.play(media::bytes(media::StartTune), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-    QTest::qWait(500); // well into the tune, which lasts half a minute
-    QVERIFY(player.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(server->hasStream(), 20000); // well into a tune of a minute and a half
 
-    QTest::ignoreMessage(QtWarningMsg, "the audio output was lost in the middle of a tune; "
-                                       "the next tune tries it again");
     server->kill();
-    QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
-    QVERIFY(!player.isOutputOpen());
+    const QStringList lost{QStringLiteral("the audio output was lost in the middle of a tune; "
+                                          "the next tune tries it again")};
+    QTRY_COMPARE_WITH_TIMEOUT(lines.warnings(), lost, 5000);
 
     // No server: silence, and nothing more to say.
     player.play(shortTune(1));
-    QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
-    QVERIFY(!player.isOutputOpen());
+    QTest::qWait(1000); // nothing is to be said in this second
+    QCOMPARE(lines.warnings(), lost);
 
     server.reset();
     server.emplace();
     XHD_REQUIRE_SOUND_SERVER(*server);
     player.play(media::bytes(media::StartTune));
-    QTRY_VERIFY_WITH_TIMEOUT(player.isOutputOpen(), 5000);
-    QVERIFY(player.isPlaying());
-    player.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(server->hasStream(), 5000);
+    QCOMPARE(lines.warnings(), lost);
 }
 
 void TestTunePlayer::ignoresBytesThatAreNoTune_data()
@@ -392,19 +400,20 @@ void TestTunePlayer::ignoresBytesThatAreNoTune_data()
     QTest::newRow("cut short") << media::bytes(media::StartTune).left(13);
 }
 
-// Nothing starts for them: no module loaded, no soundfont looked for.
+// Nothing starts for them: no sound thread, so no module loaded and no
+// soundfont looked for.
 void TestTunePlayer::ignoresBytesThatAreNoTune()
 {
     QFETCH(QByteArray, bytes);
-    TunePlayer player(soundModule, {QStringLiteral("/nonexistent/a.sf2")}, {});
-    QSignalSpy finished(&player, &TunePlayer::setUpFinished);
-    QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable(QStringLiteral("ignored a tune that is no Standard MIDI File (%1 bytes)")
-                                        .arg(bytes.size())));
-    player.play(bytes, 5);
-    QTest::qWait(200);
-    QCOMPARE(finished.count(), 0);
-    QVERIFY(!player.isPlaying());
+    SoundLines lines;
+    const qsizetype before = threads();
+    {
+        TunePlayer player(soundModule, {QStringLiteral("/nonexistent/a.sf2")}, {});
+        player.play(bytes, 5);
+        QCOMPARE(threads(), before);
+    }
+    QCOMPARE(lines.warnings(),
+             QStringList{QStringLiteral("ignored a tune that is no Standard MIDI File (%1 bytes)").arg(bytes.size())});
 }
 
 QTEST_GUILESS_MAIN(TestTunePlayer)

@@ -1,70 +1,81 @@
 // A tune rendered ahead and played back from its recording, once or many
-// times over and by later plays of the same recording, sounds as the
-// synth would have played it live: the same samples, each play after the
-// first over the ring-out of the one before, and then the end.
+// times over and by later plays of the same recording, sounds as the synth
+// would have played it live: the same samples, each play after the first
+// over the ring-out of the one before, and then the end.
 
 #include "media/catalogue.h"
+#include "sound/module/tunerecording.h"
+#include "sound/module/tunesynth.h"
 #include "sound/tests/installedsoundfont.h"
 #include "sound/tests/shorttune.h"
-#include "sound/tuneplayer.h"
-#include "sound/tuneplayback.h"
-#include "sound/tunerecording.h"
-#include "sound/tunesynth.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
-constexpr double rate = 44100.0;
+constexpr double rate = TuneSynth::SampleRate;
 constexpr float lsb = 1.0f / 32768.0f;
 
-struct Sound
-{
-    std::vector<float> left, right;
-    qint64 frames() const { return qint64(left.size()); }
-};
+// Interleaved 16-bit stereo, as the output takes it.
+using Sound = std::vector<qint16>;
 
-// What the output would take from a play of the recording, `block` frames
-// at a time, until it says the tune is over (or `limit` frames, for one that
-// never ends). Taken once it is all rendered: before, a read stops where the
-// rendering has got to.
-Sound drain(const std::shared_ptr<TuneRecording> &recording, int plays, int block, qint64 limit)
+// A synth as the sound thread makes one: the soundfont loaded, nothing selected.
+std::unique_ptr<TuneSynth> synth()
+{
+    auto synth = std::make_unique<TuneSynth>();
+    return synth->loadSoundFont(installedSoundFont()) ? std::move(synth) : nullptr;
+}
+
+// The whole tune rendered into a new recording.
+std::unique_ptr<TuneRecording> record(TuneSynth &synth, const QByteArray &smf)
+{
+    auto recording = std::make_unique<TuneRecording>(smf);
+    if (synth.start(smf)) {
+        while (recording->renderChunk(synth)) { }
+    }
+    recording->finish();
+    return recording;
+}
+
+// What the output takes from `plays` plays of the recording, `block` frames
+// at a time, until it is over.
+Sound drain(TuneRecording &recording, int plays, int block = 1000)
 {
     Sound heard;
-    for (int slice = 0; slice < 1000 && !recording->render(std::chrono::milliseconds(100)); ++slice) { }
-    if (!recording->isRendered())
-        return heard;
-    TunePlayback playback(recording, plays);
-    std::vector<qint16> pcm(2 * size_t(block));
-    while (!playback.isFinished() && heard.frames() < limit) {
-        const int got = playback.read(block, pcm.data());
+    Sound pcm(2 * size_t(block));
+    while (heard.size() < size_t(2 * 600 * rate)) {
+        const int got = recording.read(plays, qint64(heard.size() / 2), block, pcm.data());
         if (got == 0)
             break;
-        for (int i = 0; i < got; ++i) {
-            heard.left.push_back(pcm[2 * i] / 32768.0f);
-            heard.right.push_back(pcm[2 * i + 1] / 32768.0f);
-        }
+        heard.insert(heard.end(), pcm.begin(), pcm.begin() + 2 * got);
     }
-    // Over means over: nothing more from then on.
-    if (playback.read(block, pcm.data()) != 0 || !playback.isFinished())
-        heard.left.clear();
     return heard;
 }
 
-// The most two stretches of sound differ by, from `a`'s frame `from` and `b`'s frame 0.
-float difference(const Sound &a, qint64 from, const std::vector<float> &bLeft,
-                 const std::vector<float> &bRight, qint64 frames)
+// One play and its ring-out, in frames, from the lengths of one play and of two.
+struct Lengths
 {
-    float most = 0;
-    for (qint64 i = 0; i < frames; ++i) {
-        most = std::max({most, std::abs(a.left[from + i] - bLeft[i]), std::abs(a.right[from + i] - bRight[i])});
-    }
-    return most;
+    qint64 play, ringOut;
+};
+Lengths lengths(TuneRecording &recording)
+{
+    const qint64 once = qint64(drain(recording, 1).size() / 2), twice = qint64(drain(recording, 2).size() / 2);
+    return {twice - once, 2 * once - twice};
+}
+
+// Frames [from, from + count) of a sound.
+Sound part(const Sound &sound, qint64 from, qint64 count)
+{
+    return Sound(sound.begin() + 2 * from, sound.begin() + 2 * (from + count));
 }
 
 } // namespace
@@ -79,26 +90,14 @@ private slots:
     void soundsAsTheSynthPlaysIt();
     void playsRunIntoEachOther_data();
     void playsRunIntoEachOther();
-    void silentWithoutASoundFont();
-    void deletedWhileRendering();
-
-private:
-    std::unique_ptr<TuneSynth> synth() const;
-    QString m_soundFont;
+    void silentWithNothingRendered();
+    void endsWhereTheDiskFillsUp();
 };
 
 void TestTuneRecording::initTestCase()
 {
-    m_soundFont = installedSoundFont();
-    if (m_soundFont.isEmpty())
+    if (installedSoundFont().isEmpty())
         QSKIP("no General MIDI soundfont installed (timgm6mb-soundfont or fluid-soundfont-gm)");
-}
-
-// As the player makes them: the soundfont loaded before the recording starts.
-std::unique_ptr<TuneSynth> TestTuneRecording::synth() const
-{
-    auto synth = std::make_unique<TuneSynth>(rate);
-    return synth->loadSoundFont(m_soundFont) ? std::move(synth) : nullptr;
 }
 
 void TestTuneRecording::soundsAsTheSynthPlaysIt_data()
@@ -112,19 +111,18 @@ void TestTuneRecording::soundsAsTheSynthPlaysIt_data()
 }
 
 // Frame for frame what the synth renders live, to the last bit of 16-bit
-// sound, then its ring-out, and the end is reported once.
+// sound, then its ring-out; and a later play of it the same samples again.
 void TestTuneRecording::soundsAsTheSynthPlaysIt()
 {
     QFETCH(QByteArray, smf);
     QFETCH(bool, spoolInMemory);
 
-    TuneSynth live(rate);
-    QVERIFY(live.loadSoundFont(m_soundFont));
-    QVERIFY(live.start(smf));
+    auto live = synth();
+    QVERIFY(live && live->start(smf));
     std::vector<float> left, right;
     std::vector<float> l(512), r(512); // the recording's own step
-    while (live.isPlaying() && left.size() < size_t(120 * rate)) {
-        live.render(512, l.data(), r.data());
+    while (live->isPlaying() && left.size() < size_t(120 * rate)) {
+        live->render(512, l.data(), r.data());
         left.insert(left.end(), l.begin(), l.end());
         right.insert(right.end(), r.begin(), r.end());
     }
@@ -134,27 +132,25 @@ void TestTuneRecording::soundsAsTheSynthPlaysIt()
         qputenv("XDG_CACHE_HOME", "/nonexistent/cache");
         qputenv("TMPDIR", "/nonexistent/tmp");
     }
-    const auto recording = std::make_shared<TuneRecording>(synth(), smf, rate);
+    auto renderer = synth();
+    QVERIFY(renderer);
+    const auto recording = record(*renderer, smf);
     if (spoolInMemory) {
         qputenv("XDG_CACHE_HOME", cache);
         qputenv("TMPDIR", temp);
     }
-    const Sound heard = drain(recording, 1, 4096, qint64(200 * rate));
-    QVERIFY(recording->isRendered());
+    const Sound heard = drain(*recording, 1, 4096);
+    const auto [play, ringOut] = lengths(*recording);
 
-    QCOMPARE(recording->playFrames(), qint64(left.size()));
-    const qint64 total = recording->playFrames() + recording->ringOutFrames();
-    QVERIFY2(recording->ringOutFrames() > 0 && recording->ringOutFrames() <= qint64(6 * rate) + 512,
-             qPrintable(QStringLiteral("ring-out of %1 frames").arg(recording->ringOutFrames())));
-    QCOMPARE(heard.frames(), total);
-    const float off = difference(heard, 0, left, right, qint64(left.size()));
+    QCOMPARE(play, qint64(left.size()));
+    QVERIFY2(ringOut > 0 && ringOut <= qint64(6 * rate) + 512, qPrintable(QStringLiteral("ring-out of %1 frames").arg(ringOut)));
+    QCOMPARE(qint64(heard.size() / 2), play + ringOut);
+    float off = 0;
+    for (qint64 i = 0; i < play; ++i)
+        off = std::max({off, std::abs(heard[2 * i] * lsb - left[i]), std::abs(heard[2 * i + 1] * lsb - right[i])});
     QVERIFY2(off <= 1.01f * lsb, qPrintable(QStringLiteral("differs by %1").arg(off / lsb)));
 
-
-    // A later play comes from the same samples.
-    const Sound again = drain(recording, 1, 1000, qint64(200 * rate));
-    QCOMPARE(again.frames(), total);
-    QVERIFY(again.left == heard.left && again.right == heard.right);
+    QVERIFY(drain(*recording, 1, 1000) == heard);
     QCOMPARE(recording->isKept(), !spoolInMemory); // in memory, a later play renders again
 }
 
@@ -174,73 +170,63 @@ void TestTuneRecording::playsRunIntoEachOther()
 {
     QFETCH(int, plays);
     QFETCH(int, heard);
-    const QByteArray smf = shortTune(8); // long enough for the ring-out to end within the next play
-    const auto recording = std::make_shared<TuneRecording>(synth(), smf, rate);
-    const Sound single = drain(recording, 1, 1000, qint64(200 * rate));
-    const qint64 play = recording->playFrames(), ringOut = recording->ringOutFrames();
+    auto renderer = synth();
+    QVERIFY(renderer);
+    const auto recording = record(*renderer, shortTune(8)); // long enough for the ring-out to end within the next play
+    const Sound single = drain(*recording, 1);
+    const auto [play, ringOut] = lengths(*recording);
     QVERIFY(play > 0 && ringOut > 0 && ringOut < play);
 
-    const Sound sound = drain(recording, plays, 1000, qint64(heard * 200 * rate));
-    const qint64 total = heard * play + ringOut;
-    QCOMPARE(sound.frames(), total);
-    QVERIFY(difference(sound, 0, single.left, single.right, play) == 0.0f);
+    const Sound sound = drain(*recording, plays);
+    QCOMPARE(qint64(sound.size() / 2), heard * play + ringOut);
+    QVERIFY(part(sound, 0, play) == part(single, 0, play));
     if (heard > 1) {
         // The second play: the first one's opening plus its ring-out.
-        std::vector<float> left(single.left.begin(), single.left.begin() + play);
-        std::vector<float> right(single.right.begin(), single.right.begin() + play);
-        for (qint64 i = 0; i < ringOut && i < play; ++i) {
-            left[i] += single.left[play + i];
-            right[i] += single.right[play + i];
-        }
-        QVERIFY(difference(sound, play, left, right, play) == 0.0f);
+        Sound second = part(single, 0, play);
+        for (qint64 i = 0; i < 2 * ringOut; ++i)
+            second[size_t(i)] = qint16(std::clamp(second[size_t(i)] + single[size_t(2 * play + i)], -32768, 32767));
+        QVERIFY(part(sound, play, play) == second);
     }
-    // The last ring-out, alone.
-    std::vector<float> tailLeft(single.left.begin() + play, single.left.begin() + play + ringOut);
-    std::vector<float> tailRight(single.right.begin() + play, single.right.begin() + play + ringOut);
-    QVERIFY(difference(sound, heard * play, tailLeft, tailRight, ringOut) == 0.0f);
+    QVERIFY(part(sound, heard * play, ringOut) == part(single, play, ringOut)); // the last ring-out, alone
 }
 
-// No synth (its soundfont would not load), or a file that is no tune:
-// nothing to play, and the end comes at once rather than never.
-void TestTuneRecording::silentWithoutASoundFont()
+// No synth to render with (its soundfont would not load, the bytes are no
+// tune): nothing to play, the end comes at once rather than never, and a
+// later play tries again.
+void TestTuneRecording::silentWithNothingRendered()
 {
-    for (const bool withSynth : {false, true}) {
-        const QByteArray smf = media::bytes(withSynth ? media::Sprite1 : media::MainWindowMusic);
-        const auto recording = std::make_shared<TuneRecording>(withSynth ? synth() : nullptr, smf, rate);
-        QVERIFY(recording->isRendered());
-        QVERIFY(!recording->isKept()); // a later play tries again
-        QCOMPARE(recording->playFrames(), qint64(0));
-        TunePlayback playback(recording, 3);
-        std::vector<qint16> pcm(1024);
-        QCOMPARE(playback.read(512, pcm.data()), 0);
-        QVERIFY(playback.isFinished());
-    }
+    TuneRecording recording(media::bytes(media::MainWindowMusic));
+    recording.finish();
+    Sound pcm(1024);
+    QCOMPARE(recording.read(3, 0, 512, pcm.data()), 0);
+    QVERIFY(!recording.isKept());
 }
 
-// Let go of mid-rendering, as when the next tune comes at once; or cut for
-// a tune that is not rendered yet, which takes over its synth, the soundfont
-// loaded, and renders in full with it.
-void TestTuneRecording::deletedWhileRendering()
+// A disk that fills up ends the recording: the tune plays as far as it got,
+// once, however many plays were asked for, and is rendered again next time.
+// A limit on the file size stands in for the full disk.
+void TestTuneRecording::endsWhereTheDiskFillsUp()
 {
-    for (int slices = 0; slices < 5; ++slices) {
-        TuneRecording recording(synth(), media::bytes(media::ReselectTune), rate);
-        for (int i = 0; i < slices; ++i)
-            QVERIFY(!recording.render(std::chrono::milliseconds(1)));
-        QVERIFY(!recording.isRendered());
-        QVERIFY(recording.isKept());
-        if (slices % 2) {
-            auto handed = recording.takeSynth();
-            QVERIFY(handed);
-            QVERIFY(recording.isRendered());
-            QVERIFY(!recording.isKept()); // cut short: never to be played again
-            const auto next = std::make_shared<TuneRecording>(std::move(handed), shortTune(), rate);
-            const auto fresh = std::make_shared<TuneRecording>(synth(), shortTune(), rate);
-            const Sound heard = drain(next, 1, 1000, qint64(20 * rate));
-            QVERIFY(!heard.left.empty());
-            QCOMPARE(next->playFrames(), (drain(fresh, 1, 1000, qint64(20 * rate)), fresh->playFrames()));
-            QVERIFY(*std::max_element(heard.left.begin(), heard.left.end()) > 0.01f);
-        }
-    }
+    auto renderer = synth();
+    QVERIFY(renderer);
+    const Sound whole = drain(*record(*renderer, shortTune()), 1);
+
+    constexpr rlim_t room = 64 * 1024; // 16,384 frames, a third of a second
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const rlimit before = limit;
+    limit.rlim_cur = room;
+    auto second = synth();
+    QVERIFY(second && ::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^no room left for the rendered tune \\(.+\\); it ends early$")));
+    const auto recording = record(*second, shortTune());
+    ::setrlimit(RLIMIT_FSIZE, &before);
+
+    const Sound heard = drain(*recording, 5);
+    QCOMPARE(heard.size(), size_t(room / 2));
+    QVERIFY(heard == part(whole, 0, qint64(room / 4)));
+    QVERIFY(!recording->isKept());
 }
 
 QTEST_GUILESS_MAIN(TestTuneRecording)

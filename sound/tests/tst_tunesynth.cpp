@@ -3,9 +3,9 @@
 // audio device. The synth is the one the player renders its recordings with.
 
 #include "media/catalogue.h"
+#include "sound/module/tunesynth.h"
 #include "sound/smfheader.h"
 #include "sound/tuneplayer.h"
-#include "sound/tunesynth.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double rate = 44100.0;
+constexpr double rate = TuneSynth::SampleRate;
 constexpr int block = 441; // 10 ms
 
 struct Listening
@@ -74,11 +74,8 @@ private slots:
     void initTestCase();
     void lastsItsLength_data();
     void lastsItsLength();
-    void secondTuneStopsTheFirst();
     void refusesBytesThatAreNoTune_data();
     void refusesBytesThatAreNoTune();
-    void firstPrograms_data();
-    void firstPrograms();
 
 private:
     std::unique_ptr<TuneSynth> synth();
@@ -100,7 +97,7 @@ void TestTuneSynth::initTestCase()
 std::unique_ptr<TuneSynth> TestTuneSynth::synth()
 {
     QFETCH_GLOBAL(QString, soundFont);
-    auto synth = std::make_unique<TuneSynth>(rate);
+    auto synth = std::make_unique<TuneSynth>();
     if (!synth->loadSoundFont(soundFont))
         return nullptr;
     return synth;
@@ -133,23 +130,6 @@ void TestTuneSynth::lastsItsLength()
     QVERIFY2(heard.longestHush < 1.0, qPrintable(QStringLiteral("silent for %1 s").arg(heard.longestHush)));
 }
 
-// Three seconds into StartTune, MainWindowMusic starts: it plays
-// its length, and then there is silence, not the rest of StartTune.
-void TestTuneSynth::secondTuneStopsTheFirst()
-{
-    auto s = synth();
-    QVERIFY(s);
-    QVERIFY(s->start(media::bytes(media::StartTune)));
-    QVERIFY(listen(*s, 3.0, false).rms > 0.01);
-    QVERIFY(s->start(media::bytes(media::MainWindowMusic)));
-    const Listening second = listen(*s, 60);
-    QVERIFY2(std::abs(second.seconds - 14.654) < 0.5,
-             qPrintable(QStringLiteral("the second tune lasted %1 s").arg(second.seconds)));
-    listen(*s, 3.0, false); // the last notes and the reverb die away
-    const Listening after = listen(*s, 2.0, false);
-    QVERIFY2(after.peak < 1e-3f, qPrintable(QStringLiteral("still sounding: peak %1").arg(after.peak)));
-}
-
 void TestTuneSynth::refusesBytesThatAreNoTune_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -171,94 +151,18 @@ void TestTuneSynth::refusesBytesThatAreNoTune_data()
     QTest::newRow("noise") << noise;
 }
 
-// Bytes that are no Standard MIDI File are refused, and the tune that plays
-// plays on.
+// Bytes that are no Standard MIDI File are refused, and leave the synth as
+// it was, ready for a tune.
 void TestTuneSynth::refusesBytesThatAreNoTune()
 {
     QFETCH(QByteArray, bytes);
     QVERIFY(!smf::hasPlayableHeader(bytes));
     auto s = synth();
     QVERIFY(s);
-    QVERIFY(s->start(media::bytes(media::StartTune)));
-    listen(*s, 1.0, false);
     QVERIFY(!s->start(bytes));
-    QVERIFY(s->isPlaying());
+    QVERIFY(!s->isPlaying());
+    QVERIFY(s->start(media::bytes(media::StartTune)));
     QVERIFY(listen(*s, 1.0, false).rms > 0.01);
-}
-
-namespace {
-
-// A Standard MIDI File of the given tracks' events (delta time included).
-QByteArray midiFile(const QList<QByteArray> &tracks)
-{
-    QByteArray smf("MThd\0\0\0\6\0\1", 10);
-    smf += char(0);
-    smf += char(tracks.size());
-    smf += QByteArray("\0\x78", 2);
-    for (const QByteArray &events : tracks) {
-        const QByteArray track = events + QByteArray("\0\xFF\x2F\0", 4);
-        smf += "MTrk";
-        for (int shift : {24, 16, 8, 0})
-            smf += char(track.size() >> shift & 0xFF);
-        smf += track;
-    }
-    return smf;
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out += char(v);
-    return out;
-}
-
-} // namespace
-
-void TestTuneSynth::firstPrograms_data()
-{
-    QTest::addColumn<QByteArray>("smf");
-    QTest::addColumn<QString>("programs"); // channel:program, the others -1; "all 0" for every default
-    const QByteArray program1 = bytes({0, 0xC1, 40});
-    const QByteArray note1 = bytes({0, 0x91, 60, 100, 60, 0x81, 60, 0});
-    QTest::newRow("program, then its notes") << midiFile({program1 + note1}) << "1:40";
-    QTest::newRow("a note before the program") << midiFile({note1 + program1}) << "1:0";
-    QTest::newRow("drums without a program") << midiFile({bytes({0, 0x99, 36, 100, 10, 36, 0})}) << "9:0";
-    QTest::newRow("the first of two programs") << midiFile({bytes({0, 0xC1, 40, 0, 0xC1, 41, 0, 0x91, 60, 90})})
-                                               << "1:40";
-    QTest::newRow("running status, a note-on of no velocity")
-        << midiFile({bytes({0, 0xC2, 1, 0, 0x92, 60, 0, 10, 61, 90, 0, 0x93, 60, 90})}) << "2:1 3:0";
-    QTest::newRow("meta and system exclusive between")
-        << midiFile({bytes({0, 0xFF, 0x03, 2, 'h', 'i', 0, 0xF0, 2, 0x7E, 0xF7, 0, 0xC4, 5, 0, 0x94, 60, 90})})
-        << "4:5";
-    QTest::newRow("the program in another track, a tick later")
-        << midiFile({bytes({0, 0x95, 60, 90}), bytes({1, 0xC5, 7})}) << "5:0";
-    QTest::newRow("the program in a later track on the note's tick")
-        << midiFile({bytes({0, 0x95, 60, 90}), bytes({0, 0xC5, 7})}) << "5:0";
-    QTest::newRow("the program in an earlier track on the note's tick")
-        << midiFile({bytes({0, 0xC5, 7}), bytes({0, 0x95, 60, 90})}) << "5:7";
-    QTest::newRow("no notes") << midiFile({program1}) << "";
-    QTest::newRow("a track cut short") << midiFile({bytes({0, 0xC1, 40, 0, 0x91, 60})}).chopped(4) << "all 0";
-    QTest::newRow("a data byte with no status") << midiFile({bytes({0, 60, 90})}) << "all 0";
-    QTest::newRow("a meta event longer than its track") << midiFile({bytes({0, 0xFF, 0x01, 0x7F, 'x'})})
-                                                        << "all 0";
-    QTest::newRow("no tune") << QByteArray("not a tune") << "all 0";
-}
-
-// Each channel is set up with the program of its first note before the tune
-// starts; bytes that cannot be read through keep every default.
-void TestTuneSynth::firstPrograms()
-{
-    QFETCH(QByteArray, smf);
-    QFETCH(QString, programs);
-    std::array<int, 16> expected;
-    expected.fill(programs == QLatin1String("all 0") ? 0 : -1);
-    for (const QString &entry : programs.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (entry.contains(QLatin1Char(':')))
-            expected[entry.section(QLatin1Char(':'), 0, 0).toInt()] = entry.section(QLatin1Char(':'), 1).toInt();
-    }
-    const std::array<int, 16> found = smf::firstPrograms(smf);
-    QCOMPARE(QList<int>(found.begin(), found.end()), QList<int>(expected.begin(), expected.end()));
 }
 
 QTEST_GUILESS_MAIN(TestTuneSynth)
