@@ -86,6 +86,12 @@ def answer_boxes(app, *titles):
     h.wait_until(none_left, 60, step=0.1, what=f"no box of {titles} to be left open")
 
 
+def sprite_sized(box):
+    """A changed box as large as a sprite (80 x 80 at least, less its frame's
+    transparent edges), or None: a sliver of an animation frame is no jump."""
+    return box if box is not None and box[2] >= 40 and box[3] >= 40 else None
+
+
 def sprite_at_home(main, home):
     shot = h.Shot(main)
     return shot.count(home, lambda c: not h.near(c, h.PINK, 8)) > 400
@@ -108,7 +114,7 @@ def sprites(app):
     # Onto the sprite: it must jump away before it can be clicked.
     glide_to(cx + 104 + 40, cy + top + 72 + 40)
     try:
-        moved = h.wait_until(lambda: changed_box(baseline, h.Shot(main), ignore=home), 3,
+        moved = h.wait_until(lambda: sprite_sized(changed_box(baseline, h.Shot(main), ignore=home)), 3,
                              what="the sprite to show elsewhere")
     except AssertionError:
         h.fail("the sprite did not jump when the pointer moved onto it")
@@ -118,7 +124,8 @@ def sprites(app):
 
     # With Ctrl alone held it stands still and can be caught.
     h.move_to(cx + 5, cy + ch - 5)
-    sprite_area = (moved[0] - 8, moved[1] - 8, moved[2] + 16, moved[3] + 16)
+    # Its frames differ in size: the margin holds the largest.
+    sprite_area = (moved[0] - 16, moved[1] - 16, moved[2] + 32, moved[3] + 32)
     # Only once the window has settled around the animating sprite.
     shots = [h.Shot(main)]
 
@@ -133,7 +140,7 @@ def sprites(app):
         # Nothing may move meanwhile: a sprite that jumped would show by now.
         time.sleep(0.4)
         after = changed_box(still, h.Shot(main), ignore=sprite_area)
-        h.check(after is None, f"with Ctrl held the sprite moved anyway: {after}")
+        h.check(sprite_sized(after) is None, f"with Ctrl held the sprite moved anyway: {after}")
         h.run("xdotool", "click", "1")
         box = box_named(app, CATCH_TITLE)
     box.key("Return")

@@ -72,10 +72,14 @@ def starts_maximised_and_restores_to_its_frame(app):
     h.wait_until(lambda: main.frame() == (50, 50, 800, 600), 5,
                  what=f"the restored frame to be 50,50 800x600 (now {main.frame()})")
     # openbox offers maximising only together with resizing (test_frame.py has
-    # a window manager that does not): maximise must stay on offer here.
-    actions = h.xprop(main.wid, "_NET_WM_ALLOWED_ACTIONS")
-    h.check("_NET_WM_ACTION_MAXIMIZE_HORZ" in actions and "_NET_WM_ACTION_MAXIMIZE_VERT" in actions,
-            f"maximise is no longer offered: {actions}")
+    # a window manager that does not): maximise must stay on offer here. The
+    # restored window first withholds resizing, sees openbox withdraw
+    # maximising with it, and offers resizing again.
+    def maximise_offered():
+        actions = h.xprop(main.wid, "_NET_WM_ALLOWED_ACTIONS")
+        return "_NET_WM_ACTION_MAXIMIZE_HORZ" in actions and "_NET_WM_ACTION_MAXIMIZE_VERT" in actions
+    h.wait_until(maximise_offered, 5,
+                 what=f"maximise to be offered again ({h.xprop(main.wid, '_NET_WM_ALLOWED_ACTIONS')})")
     keeps_its_size(main)
     quick_corner_drag(main)
     maximises_and_restores_again(main)
