@@ -135,8 +135,22 @@ def click_answer(probe, main, top):
     return time.monotonic() - start
 
 
+def runnable_threads(pid):
+    """How many of the program's threads are running or waiting for a processor."""
+    count = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/stat") as f:
+                count += f.read().rsplit(")", 1)[1].split()[0] == "R"
+        except FileNotFoundError:
+            pass
+    return count
+
+
 def quiet(pid, timeout, what):
-    """Waits until the program takes less than CORE_SHARE of a core over half a second."""
+    """Waits until the program takes less than CORE_SHARE of a core over half
+    a second with no thread waiting for a processor: on a busy machine a
+    worker held off the processors takes little, yet has not finished."""
     last = [cpu_seconds(pid), time.monotonic()]
 
     def calm():
@@ -145,8 +159,19 @@ def quiet(pid, timeout, what):
             return False
         share = (cpu - last[0]) / (now - last[1])
         last[:] = [cpu, now]
-        return share < CORE_SHARE
+        return share < CORE_SHARE and runnable_threads(pid) == 0
     h.wait_until(calm, timeout, step=0.5, what=what)
+
+
+def sprite_1(probe, main, top):
+    """(pixels of 图片框1 that are not the window colour, colours it shows)."""
+    pixels = probe.pixels(main.wid, region(top, SPRITE_1))
+    return sum(1 for rgb in pixels if not_pink(rgb)), len(set(pixels))
+
+
+def shows_the_picture(probe, main, top, picture):
+    ink, colours = sprite_1(probe, main, top)
+    return ink > 2000 and colours >= picture.colours
 
 
 def shows_picture(app, probe, main, top, folder, picture):
@@ -160,6 +185,9 @@ def shows_picture(app, probe, main, top, folder, picture):
     first = click_answer(probe, main, top)
 
     # The worker gives up after DECODE_BUDGET_S of a processor, however busy the machine.
+    if picture.outcome == SHOWS:
+        h.wait_until(lambda: shows_the_picture(probe, main, top, picture), 10 * DECODE_BUDGET_S,
+                     what=f"{picture.name} to show")
     quiet(pid, 10 * DECODE_BUDGET_S, f"{picture.name}: the program to be quiet once the picture is made")
     spent = cpu_seconds(pid) - cpu_before
     cpu0, t0 = cpu_seconds(pid), time.monotonic()
@@ -176,12 +204,10 @@ def shows_picture(app, probe, main, top, folder, picture):
     h.check(max(answers) < CLICK_ANSWER_S, f"{picture.name}: a click took {max(answers) * 1000:.0f} ms to show")
     h.check(growth < picture.growth, f"{picture.name}: the program grew by {growth:.0f} MiB")
 
-    pixels = probe.pixels(main.wid, region(top, SPRITE_1))
-    ink = sum(1 for rgb in pixels if not_pink(rgb))
-    colours = len(set(pixels))
-    shown = ink > 2000 and colours >= picture.colours
+    ink, colours = sprite_1(probe, main, top)
     if picture.outcome == SHOWS:
-        h.check(shown, f"{picture.name}: the sprite shows {ink} pixels in {colours} colours, not the picture")
+        h.check(shows_the_picture(probe, main, top, picture),
+                f"{picture.name}: the sprite shows {ink} pixels in {colours} colours, not the picture")
     else:
         h.check(ink == 0, f"{picture.name}: the sprite shows {ink} pixels of a picture it cannot afford")
 
