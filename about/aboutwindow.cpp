@@ -4,6 +4,7 @@
 #include "about/cloudoutline.h"
 #include "about/contact.h"
 #include "about/linklabel.h"
+#include "base/firstframe.h"
 #include "base/services.h"
 #include "base/windowframe.h"
 #include "base/x11window.h"
@@ -39,7 +40,9 @@ AboutWindow::AboutWindow(Services &services, QWidget *parent)
     ui->setupUi(this);
     // No caption, so a screen reader gets the name of the menu item that opens it.
     setAccessibleName(QStringLiteral("关于本程序"));
-    setWindowIcon(media::appIcon());
+    setWindowIcon(media::titleBarIcon());
+    // The larger drawings, for task bars and switchers, once the splash is up.
+    firstframe::after(this, [this] { setWindowIcon(media::appIcon()); });
     // The splash may be the only window on screen; closing it must not end
     // the program.
     setAttribute(Qt::WA_QuitOnClose, false);

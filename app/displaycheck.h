@@ -9,4 +9,19 @@ namespace displaycheck {
 // which Qt would not take on its own where the session type is not set.
 bool choosePlatform();
 
+// The one line that says the program has nowhere to show its windows.
+void sayNoDisplay();
+
+// Held while Qt opens its platform. An X server that answers yet turns the
+// program away after all (it is no X server, or refuses us) makes Qt abort;
+// meanwhile that ends the program with the same plain line and status 1.
+class PlatformOpening
+{
+public:
+    PlatformOpening();
+    ~PlatformOpening();
+    PlatformOpening(const PlatformOpening &) = delete;
+    PlatformOpening &operator=(const PlatformOpening &) = delete;
+};
+
 } // namespace displaycheck

@@ -16,8 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcApp, "xhd.app")
 
@@ -35,8 +34,7 @@ void warnWithoutChineseFont()
 int main(int argc, char *argv[])
 {
     if (!displaycheck::choosePlatform()) {
-        std::fprintf(stderr, "xihadou: cannot open the display \"%s\"; it needs a desktop to show its windows\n",
-                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        displaycheck::sayNoDisplay();
         return 1;
     }
     // A desktop theme's own file and colour dialogs may speak the system's
@@ -48,7 +46,9 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     qtchinese::formatLikeChina();
+    std::optional<displaycheck::PlatformOpening> opening(std::in_place);
     QApplication app(argc, argv);
+    opening.reset();
     toolkitsettings::keepInMemory();
     QApplication::setApplicationName(QStringLiteral(XHD_WM_CLASS));
     QApplication::setDesktopFileName(QStringLiteral(XHD_APP_ID));

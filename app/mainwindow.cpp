@@ -3,6 +3,7 @@
 
 #include "app/menubarmarks.h"
 #include "app/windowopener.h"
+#include "base/firstframe.h"
 #include "base/maximisableframe.h"
 #include "base/services.h"
 #include "game/gamearea.h"
@@ -23,10 +24,12 @@ MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *paren
       m_windows(windows)
 {
     ui->setupUi(this);
-    setWindowIcon(media::appIcon());
+    setWindowIcon(media::titleBarIcon());
     // Fixed while not maximised, yet it can be maximised.
     new MaximisableFrame(this, normalFrame);
-    setCentralWidget(new GameArea(services, this));
+    setCentralWidget(m_game = new GameArea(services, this));
+    // Built any earlier, the splash would hold back the window's own first frame.
+    firstframe::after(this, [this] { created(); });
 
     auto *escape = new QAction(this);
     escape->setShortcut(Qt::Key_Escape);
@@ -60,48 +63,37 @@ MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *paren
 
 MainWindow::~MainWindow() = default;
 
-// The tune waits for the splash's first frame: the sound module and the
-// soundfont it loads would take a core from the splash while it is built.
+// What the first frames do not show waits for the splash's first frame: the
+// sound module and the soundfont it loads, the sprites' decoding and the
+// icon's larger drawings would take a core from the splash while it is built.
 void MainWindow::created()
 {
-    m_musicWaiting = true;
+    m_splashPending = true;
     qApp->installEventFilter(this);
     m_windows.open(WindowOpener::Window::About, this);
-    startMusic(); // no splash came up: now
+    settle(); // no splash came up: now
 }
 
-void MainWindow::startMusic()
+void MainWindow::settle()
 {
-    if (!m_musicWaiting)
+    if (!m_splashPending)
         return;
-    m_musicWaiting = false;
+    m_splashPending = false;
     qApp->removeEventFilter(this);
     m_services.playTune(media::bytes(media::MainWindowMusic));
+    m_game->loadSprites();
+    // For task bars and switchers; the title bar has its 16 pixels already.
+    setWindowIcon(media::appIcon());
 }
 
-void MainWindow::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (!m_created && windowHandle())
-        windowHandle()->installEventFilter(this);
-}
-
-// The created step waits until the window is on screen: built any earlier,
-// the splash would hold back the main window's own first appearance.
+// Another window's first expose is the splash's: it is drawn as the event is
+// handled, so what waits for it starts once that is done.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_created && watched == windowHandle() && event->type() == QEvent::Expose
-        && windowHandle()->isExposed()) {
-        m_created = true;
-        windowHandle()->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, &MainWindow::created, Qt::QueuedConnection);
-    }
-    // Another window's first expose is the splash's: it is drawn as the event
-    // is handled, so the tune starts once that is done.
     const auto *window = qobject_cast<QWindow *>(watched);
-    if (m_musicWaiting && window && window != windowHandle() && event->type() == QEvent::Expose
+    if (m_splashPending && window && window != windowHandle() && event->type() == QEvent::Expose
         && window->isExposed())
-        QMetaObject::invokeMethod(this, &MainWindow::startMusic, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::settle, Qt::QueuedConnection);
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@ namespace Ui {
 class MainWindow;
 }
 
+class GameArea;
 class Services;
 class WindowOpener;
 
@@ -24,25 +25,23 @@ public:
     MainWindow(Services &services, WindowOpener &windows, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Runs once per instance, when the window first shows: the splash, and
-    // the window's tune once the splash has been drawn.
-    void created();
-
 signals:
     // The window has been destroyed by the user: the program ends.
     void closed();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void startMusic();
+    // Runs once per instance, once the window's first frame is on screen:
+    // the splash, and once that has been drawn, what waits for it (settle).
+    void created();
+    void settle();
 
     std::unique_ptr<Ui::MainWindow> ui;
     Services &m_services;
     WindowOpener &m_windows;
-    bool m_created = false;
-    bool m_musicWaiting = false;
+    GameArea *m_game = nullptr;
+    bool m_splashPending = false;
 };

@@ -18,6 +18,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+import firstframes  # noqa: E402
 import harness as h  # noqa: E402
 import playing  # noqa: E402
 import soundpath  # noqa: E402
@@ -262,6 +263,16 @@ class Bench:
         same = sum(1 for a, b in zip(first, main) if a == b)
         self.notes.append(f"Start-up: the first window mapped was the main window in {same}/{runs} runs; "
                           f"load average {loads[0]} before, {loads[1]} after.")
+
+    # --- the first frames beside the floor ------------------------------------
+    def floor(self):
+        firstframes.floor(self)
+
+    def instructions(self):
+        firstframes.instructions(self)
+
+    def sprites(self):
+        firstframes.sprites(self, menu_height)
 
     # --- memory --------------------------------------------------------------
     def memory(self):
@@ -598,7 +609,12 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--idle-runs", type=int, default=3)
     parser.add_argument("--idle-seconds", type=int, default=60)
-    parser.add_argument("--only", default="startup,memory,nodevice,idle,sound,soundpath,playing,pictures,resize")
+    parser.add_argument("--only",
+                        default="startup,floor,instructions,sprites,memory,nodevice,idle,sound,soundpath,playing,pictures,resize")
+    parser.add_argument("--before", metavar="BUILD",
+                        help="a build of an older commit, measured in the same turns in the parts floor, "
+                             "instructions and sprites")
+    parser.add_argument("--before-label", default="an older build", help="what --before is, for the table")
     parser.add_argument("--soundbench", help="an xhd_soundbench that can --dump, for a build without one")
     parser.add_argument("--out", default=os.path.join(HERE, "results.md"))
     parser.add_argument("--smaps", metavar="DIR",

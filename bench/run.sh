@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up, memory, idle and sound benchmarks of the program beside a minimal
-# Qt baseline, on an X server and a sound server of their own. Prints a table
-# and writes it to bench/results.md.
-#   bash bench/run.sh [BUILD_DIR] [options of bench/bench.py: --runs N --idle-runs N --only startup,memory,nodevice,idle,sound,soundpath,playing,pictures,resize --soundbench PATH]
+# Qt baseline and beside the floor (bench/floor), on an X server and a sound
+# server of their own. Prints a table and writes it to bench/results.md.
+#   bash bench/run.sh [BUILD_DIR] [options of bench/bench.py: --runs N --idle-runs N --only startup,floor,instructions,sprites,memory,nodevice,idle,sound,soundpath,playing,pictures,resize --before OLDER_BUILD --before-label TEXT --soundbench PATH]
 # BUILD_DIR defaults to ./build; it is configured (Release) when it has no cache yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,7 @@ sudo=()
 ((EUID == 0)) || sudo=(sudo)
 
 # The program's and the tests' packages, and what only the benchmarks use.
-bench_packages=(pulseaudio pulseaudio-utils util-linux mount timgm6mb-soundfont fluid-soundfont-gm)
+bench_packages=(pulseaudio pulseaudio-utils util-linux mount timgm6mb-soundfont fluid-soundfont-gm valgrind)
 mapfile -t wanted < <({ cat scripts/packages.txt scripts/packages-test.txt | sed 's/#.*//'; printf '%s\n' "${bench_packages[@]}"; } | awk 'NF')
 missing=()
 for pkg in "${wanted[@]}"; do
@@ -32,7 +32,7 @@ if ((${#missing[@]})); then
 fi
 
 [[ -f "$build/CMakeCache.txt" ]] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --parallel 2 --target xihadou xhd_baseline xhd_mapwatch xhd_soundbench xhd_picturebench
+cmake --build "$build" --parallel 2 --target xihadou xhd_baseline xhd_floor xhd_mapwatch xhd_soundbench xhd_picturebench
 
 # A bind mount inside a private mount namespace switches the soundfont the
 # program finds for that one process; it needs root.

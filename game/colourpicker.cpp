@@ -84,15 +84,20 @@ ColourPicker::ColourPicker(QWidget *parent) : QToolButton(parent), m_menu(new QM
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-    m_grid = new QWidgetAction(m_menu);
-    m_grid->setDefaultWidget(swatchGrid());
-    m_menu->addAction(m_grid);
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("其他颜色…"), this, &ColourPicker::chooseOther);
     setMenu(m_menu);
-    // The grid takes the keyboard as soon as the menu is up; the menu's own
-    // keys reach its other item past the grid's last row.
-    connect(m_menu, &QMenu::aboutToShow, this, [this] { QTimer::singleShot(0, this, &ColourPicker::focusSwatch); });
+    // The grid is made as the menu first opens: nothing shows it before. It
+    // takes the keyboard as soon as the menu is up; the menu's own keys reach
+    // its other item past the grid's last row.
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        if (!m_grid) {
+            m_grid = new QWidgetAction(m_menu);
+            m_grid->setDefaultWidget(swatchGrid());
+            m_menu->insertAction(m_menu->actions().value(0), m_grid);
+        }
+        QTimer::singleShot(0, this, &ColourPicker::focusSwatch);
+    });
     paintFace();
 }
 

@@ -38,9 +38,6 @@ GameArea::GameArea(Services &services, QWidget *parent)
 {
     spriteaccessible::install();
     ui->setupUi(this);
-    // Drawn for the screen's scale: a finer screen gets the larger drawing.
-    for (int n = 1; n <= 3; ++n)
-        sprite(n)->setPicture(media::bytes(media::sprite(n, devicePixelRatioF())));
     // Before the first choice the picker shows the colour the window has.
     ui->颜色选择器1->setCurrentColour(palette().color(QPalette::Window));
 
@@ -62,6 +59,13 @@ GameArea::GameArea(Services &services, QWidget *parent)
 }
 
 GameArea::~GameArea() = default;
+
+// Drawn for the screen's scale: a finer screen gets the larger drawing.
+void GameArea::loadSprites()
+{
+    for (int n = 1; n <= 3; ++n)
+        sprite(n)->setPicture(media::bytes(media::sprite(n, devicePixelRatioF())));
+}
 
 SpriteBox *GameArea::sprite(int n) const
 {

@@ -24,6 +24,11 @@ public:
     explicit GameArea(Services &services, QWidget *parent = nullptr);
     ~GameArea() override;
 
+    // The built-in pictures of the sprites, read and decoded on workers; the
+    // sprites stay empty until then. Asked for once the window's first frames
+    // are on screen, so that the workers leave the cores to them.
+    void loadSprites();
+
     // Sprite n (1 to 3) runs away unless the modifier state is Ctrl alone.
     void jump(int sprite, int modifierState);
     void catchSprite();

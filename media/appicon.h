@@ -8,4 +8,8 @@ namespace media {
 // size the desktop's task bars and switchers ask for (32 to 256).
 QIcon appIcon();
 
+// AppIcon's own 16 pixels alone, what a title bar shows: a window's first
+// frame has it without decoding and sending the larger drawings first.
+QIcon titleBarIcon();
+
 } // namespace media

@@ -2,6 +2,7 @@
 #include "about/contact.h"
 #include "base/convert.h"
 #include "base/fonts.h"
+#include "media/appicon.h"
 #include "media/catalogue.h"
 #include "tests/support/fakeservices.h"
 
@@ -282,8 +283,11 @@ void TestAboutWindow::frame()
     const QImage icon = QIcon(QString::fromLatin1(media::AppIcon)).pixmap(16).toImage();
     QVERIFY(!icon.isNull());
     QCOMPARE(w.windowIcon().pixmap(16).toImage(), icon);
+    // The larger drawings for task bars come once the window is on screen.
+    QCOMPARE(w.windowIcon().availableSizes(), QList<QSize>{QSize(16, 16)});
 
     w.show();
+    QTRY_COMPARE(w.windowIcon().availableSizes(), media::appIcon().availableSizes());
     QCOMPARE(w.frameGeometry().size(), QSize(427, 327));
     const QPoint screenCentre = w.screen()->availableGeometry().center();
     QVERIFY2((w.frameGeometry().center() - screenCentre).manhattanLength() <= 1,

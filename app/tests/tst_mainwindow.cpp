@@ -1,6 +1,8 @@
 #include "app/mainwindow.h"
 #include "app/windowopener.h"
 #include "base/fonts.h"
+#include "game/spritebox.h"
+#include "media/appicon.h"
 #include "media/catalogue.h"
 #include "tests/support/fakeservices.h"
 
@@ -11,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,29 +33,48 @@ public:
     QList<QWidget *> owners;
 };
 
-// A splash that shows as the real one does, modal until closed, and notes how
-// many tunes were asked for as it was built and a moment after its first frame.
+// What of the start-up work the main window has done at one moment: tunes
+// asked for, sprites whose pictures are asked for, its icon's sizes.
+struct Started
+{
+    qsizetype tunes = -1;
+    int sprites = -1;
+    qsizetype iconSizes = -1;
+};
+
+// A splash that shows as the real one does, modal until closed, and notes
+// what the main window had started as the splash was built and a moment
+// after its first frame.
 class SplashWindows : public WindowOpener
 {
 public:
     explicit SplashWindows(const FakeServices &services) : m_services(services) { }
-    void open(Window, QWidget *) override
+    void open(Window, QWidget *owner) override
     {
         QDialog splash;
         splash.resize(427, 327);
-        beforeFrame = m_services.tunes.size();
+        beforeFrame = started(owner);
         QTimer::singleShot(0, &splash, [&] {
             exposed = QTest::qWaitForWindowExposed(&splash);
             QTest::qWait(100);
-            afterFrame = m_services.tunes.size();
+            afterFrame = started(owner);
             splash.accept();
         });
         splash.exec();
     }
-    qsizetype beforeFrame = -1, afterFrame = -1;
+    Started beforeFrame, afterFrame;
     bool exposed = false;
 
 private:
+    Started started(const QWidget *owner) const
+    {
+        const auto boxes = owner->findChildren<SpriteBox *>();
+        const auto asked = std::count_if(boxes.begin(), boxes.end(), [](const SpriteBox *box) {
+            return box->content() != SpriteBox::Content::Empty;
+        });
+        return {m_services.tunes.size(), int(asked), owner->windowIcon().availableSizes().size()};
+    }
+
     const FakeServices &m_services;
 };
 
@@ -70,7 +93,7 @@ private slots:
     void exitEndsProgram_data();
     void exitEndsProgram();
     void createdRunsOnce();
-    void musicAfterTheSplash();
+    void startUpWorkAfterTheSplash();
 };
 
 void tst_MainWindow::frame()
@@ -199,20 +222,29 @@ void tst_MainWindow::createdRunsOnce()
     QCOMPARE(services.tunes[0].plays, 1);
 }
 
-// The window's tune starts once the splash is on the screen, not while it is
-// being built, and only once.
-void tst_MainWindow::musicAfterTheSplash()
+// What the first frames do not show starts once the splash is on the
+// screen, not while it is being built, and only once: the window's tune, the
+// sprites' pictures, the icon's larger drawings.
+void tst_MainWindow::startUpWorkAfterTheSplash()
 {
     FakeServices services;
     SplashWindows windows(services);
     MainWindow window(services, windows);
+    QCOMPARE(window.windowIcon().availableSizes(), QList<QSize>{QSize(16, 16)});
     window.show();
-    QTRY_VERIFY(windows.afterFrame >= 0);
+    QTRY_VERIFY(windows.afterFrame.tunes >= 0);
     QVERIFY(windows.exposed);
-    QCOMPARE(windows.beforeFrame, 0);
-    QCOMPARE(windows.afterFrame, 1);
+    QCOMPARE(windows.beforeFrame.tunes, 0);
+    QCOMPARE(windows.beforeFrame.sprites, 0);
+    QCOMPARE(windows.beforeFrame.iconSizes, 1);
+    QCOMPARE(windows.afterFrame.tunes, 1);
+    QCOMPARE(windows.afterFrame.sprites, 3);
+    QCOMPARE(windows.afterFrame.iconSizes, media::appIcon().availableSizes().size());
+    QCOMPARE(window.windowIcon().availableSizes(), media::appIcon().availableSizes());
     QCOMPARE(services.tunes.size(), 1);
     QCOMPARE(services.tunes[0].smf, media::bytes(media::MainWindowMusic));
+    for (const SpriteBox *sprite : window.findChildren<SpriteBox *>())
+        QTRY_VERIFY(sprite->hasImage());
 }
 
 QTEST_MAIN(tst_MainWindow)

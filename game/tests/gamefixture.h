@@ -8,8 +8,9 @@
 
 #include <QTest>
 
-// The game in a shown main window of a given outer size, frame included, with
-// the person at the screen replaced by FakeServices.
+// The game in a shown main window of a given outer size, frame included, its
+// sprites' pictures asked for, with the person at the screen replaced by
+// FakeServices.
 class GameFixture
 {
 public:
@@ -21,6 +22,8 @@ public:
         window.show();
         if (QTest::qWaitForWindowExposed(&window))
             resizeOuter(outer);
+        // As the main window asks once its first frames are on screen.
+        area->loadSprites();
     }
 
     // Even the offscreen platform draws a thin frame once a window is shown.

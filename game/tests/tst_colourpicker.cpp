@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidgetAction>
 
 class tst_ColourPicker : public QObject
 {
@@ -73,14 +74,24 @@ void tst_ColourPicker::keyboardWalksTheGrid()
     }
 }
 
+// The grid is made as the menu first opens, once, above the menu's own item.
 void tst_ColourPicker::swatchesNamedInChinese()
 {
     ColourPicker picker;
-    const auto swatches = picker.findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^swatch")));
-    QCOMPARE(swatches.size(), 48);
-    const QRegularExpression chinese(QStringLiteral("^[\\x{4e00}-\\x{9fff}]+$"));
-    for (const QToolButton *swatch : swatches)
-        QVERIFY2(chinese.match(swatch->accessibleName()).hasMatch(), qPrintable(swatch->accessibleName()));
+    for (int opening = 1; opening <= 2; ++opening) {
+        picker.menu()->popup(QPoint());
+        const auto swatches = picker.findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^swatch")));
+        QCOMPARE(swatches.size(), 48);
+        const QRegularExpression chinese(QStringLiteral("^[\\x{4e00}-\\x{9fff}]+$"));
+        for (const QToolButton *swatch : swatches)
+            QVERIFY2(chinese.match(swatch->accessibleName()).hasMatch(), qPrintable(swatch->accessibleName()));
+        const QList<QAction *> items = picker.menu()->actions();
+        QCOMPARE(items.size(), 3);
+        QVERIFY(qobject_cast<QWidgetAction *>(items[0]));
+        QVERIFY(items[1]->isSeparator());
+        QCOMPARE(items[2]->text(), QStringLiteral("其他颜色…"));
+        picker.menu()->close();
+    }
 }
 
 void tst_ColourPicker::colourWords_data()

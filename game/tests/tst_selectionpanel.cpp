@@ -244,12 +244,22 @@ void tst_SelectionPanel::windowColour()
     GameFixture game;
     QVERIFY(QTest::qWaitForWindowExposed(&game.window));
     auto *picker = game.control<ColourPicker>("颜色选择器1");
-    auto *swatch = picker->menu()->findChild<QToolButton *>(QStringLiteral("swatch5"));
-    QVERIFY(swatch);
     const QColor chosen = QColorDialog::standardColor(5);
     QVERIFY(chosen != Pink);
 
-    swatch->click();
+    // The menu's grid is there once the menu is up.
+    bool clicked = false;
+    QTimer::singleShot(0, picker, [picker, &clicked] {
+        auto *swatch = picker->menu()->findChild<QToolButton *>(QStringLiteral("swatch5"));
+        if (!swatch || !picker->menu()->isVisible()) {
+            picker->menu()->close();
+            return;
+        }
+        swatch->click();
+        clicked = true;
+    });
+    QTest::mouseClick(picker, Qt::LeftButton); // returns once the menu has closed
+    QVERIFY(clicked);
     QCOMPARE(picker->currentColour(), chosen);
     QCOMPARE(game.area->palette().color(QPalette::Window), chosen);
     const QImage shot = game.area->grab().toImage();

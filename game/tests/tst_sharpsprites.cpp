@@ -67,8 +67,10 @@ void tst_SharpSprites::drawnForTheScreen()
     QCOMPARE(game.window.devicePixelRatioF(), 2.0);
     auto *sprite = game.control<SpriteBox>(QStringLiteral("图片框%1").arg(n).toUtf8());
     QVERIFY(sprite);
-    sprite->show();
+    // Hidden, it keeps its first frame however long the decoding takes; shown
+    // while waiting, it could have moved on to a later one.
     QTRY_VERIFY(sprite->hasImage());
+    sprite->show();
     const QImage shown = sprite->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(160, 160));
     const QColor ground = game.area->palette().color(QPalette::Window);

@@ -5,6 +5,7 @@ window carries (_NET_WM_ICON)."""
 import configparser
 import os
 import re
+import time
 
 import harness as h
 
@@ -41,7 +42,14 @@ def matches_its_launcher(window, desktop_file):
     wanted = startup_class(desktop_file)
     print(f"WM_CLASS {instance!r}, {klass!r}; {os.path.basename(desktop_file)}: StartupWMClass {wanted!r}")
     h.check(klass == wanted, f"the window's class {klass!r} is not the entry's {wanted!r}")
-    sizes = icon_sizes(window)
+    # The title bar's 16 pixels come with the window, the larger pictures
+    # once its first frame is on screen.
+    deadline = time.monotonic() + 5
+    while True:
+        sizes = icon_sizes(window)
+        missing = [n for n in ICON_SIZES if (n, n) not in sizes]
+        if not missing or time.monotonic() > deadline:
+            break
+        time.sleep(0.05)
     print("_NET_WM_ICON sizes:", sizes)
-    missing = [n for n in ICON_SIZES if (n, n) not in sizes]
     h.check(not missing, f"_NET_WM_ICON lacks the {missing} px pictures: {sizes}")

@@ -26,11 +26,18 @@ def no_caption_but_the_icon(window):
 
 def every_icon_size(window):
     """The window's icon holds each size the package installs; read whole, as
-    xprop's default length stops short of the larger ones."""
-    props = h.run("xprop", "-len", "4000000", "-id", window.wid, "_NET_WM_ICON")
-    sizes = re.findall(r"Icon \((\d+) x \1\)", props)
+    xprop's default length stops short of the larger ones. The larger ones
+    follow the window's first frame."""
+    every = ["16", "32", "48", "64", "128", "256"]
+    deadline = time.monotonic() + 5
+    while True:
+        props = h.run("xprop", "-len", "4000000", "-id", window.wid, "_NET_WM_ICON")
+        sizes = re.findall(r"Icon \((\d+) x \1\)", props)
+        if sizes == every or time.monotonic() > deadline:
+            break
+        time.sleep(0.05)
     print(f"icon sizes of {window.wid}: {sizes}")
-    h.check(sizes == ["16", "32", "48", "64", "128", "256"], f"the window icon's sizes: {sizes}")
+    h.check(sizes == every, f"the window icon's sizes: {sizes}")
 
 
 def bounding_shape(wid):

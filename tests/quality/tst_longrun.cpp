@@ -115,6 +115,7 @@ void tst_LongRun::dayAlone()
     window.resize(800, 600);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    area->loadSprites();
     auto control = [area](const char *name) { return area->findChild<QWidget *>(QString::fromUtf8(name)); };
     auto timer = [area](const char *name) { return area->findChild<QTimer *>(QString::fromUtf8(name)); };
     auto *reselectButton = qobject_cast<QPushButton *>(control("按钮2"));
