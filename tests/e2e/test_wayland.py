@@ -231,7 +231,9 @@ def sprite_jumps(weston, client):
     h.move_to(*park)
 
     def overlaps_home(box):
-        x, y, w, hgt = box
+        # changed_box leaves the home out, so a sprite landing partly over it
+        # shows as a box that stops at the home's edge, a sample step or two off.
+        x, y, w, hgt = box[0] - 4, box[1] - 4, box[2] + 8, box[3] + 8
         return x < home[0] + home[2] and home[0] < x + w and y < home[1] + home[3] and home[1] < y + hgt
 
     def jumped():
