@@ -17,24 +17,13 @@ import sys
 import tempfile
 
 import harness as h
+from desktops import WESTON_INI
 from test_game import changed_box, glide_to
 
 SKIPPED = 77
 OUTPUT = (1024, 768)
 BLUE = (0, 0, 255)
 RED = (255, 0, 0)
-WESTON_INI = """\
-[core]
-idle-time=0
-[shell]
-background-color=0xff0000ff
-panel-position=none
-locking=false
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-"""
 
 
 def missing():
