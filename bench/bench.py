@@ -507,6 +507,38 @@ class Bench:
         if out.returncode != 0 and out.stderr.strip():
             self.notes.append("Sound bench said: " + out.stderr.strip().splitlines()[-1])
 
+    # --- the restored main window keeping its size --------------------------
+    def resize(self):
+        """How long a resize asked by another program shows before the
+        restored window puts its size back (openbox offers resizing with
+        maximising, so the window manager carries the resize out)."""
+        runs = max(5, self.args.runs)
+        loads = [load_average()]
+        app = self.launch(self.program)
+        times = []
+        try:
+            main = self.main_window(app)
+            self.dismiss_splash(app)
+            h.wait_until(main.maximised, 5, what="the main window maximised")
+            main.set_maximised(False)
+            h.wait_until(lambda: main.frame() == (50, 50, 800, 600), 5, what="the restored frame")
+            client = main.client()[2:]
+            for _ in range(runs):
+                seen = h.size_changes(main, 0.5, ["wmctrl", "-i", "-r", main.wid, "-e", "0,-1,-1,900,700"],
+                                      after=0.05)
+                times.append(1000 * h.time_at_other_sizes(seen, client, 0.5))
+                h.wait_until(lambda: main.client()[2:] == client, 2, what=f"the size put back (seen {seen})")
+        finally:
+            app.stop()
+        loads.append(load_average())
+        typical = statistics.median(times)
+        frame = 1000 / 60
+        self.rows.append(("Restored main window: a resize to 900 x 700 asked by another program, time at the "
+                          "other size (ms, median)", f"{typical:.1f} ({min(times):.1f}–{max(times):.1f})", "", "",
+                          f"≤ {frame:.1f} ms (a 60 Hz frame)", "yes" if typical <= frame else "NO", f"{runs}"))
+        self.notes.append(f"Resize: wmctrl asks openbox for 900 x 700, the window's size is read from the X "
+                          f"server as fast as it answers for 0.5 s; load average {loads[0]} before, {loads[1]} after.")
+
     # --- a picture the player picks ------------------------------------------
     def pictures(self):
         bench = os.path.join(self.args.build, "bench", "xhd_picturebench")
@@ -578,7 +610,7 @@ def main():
     parser.add_argument("--idle-runs", type=int, default=3)
     parser.add_argument("--idle-seconds", type=int, default=60)
     parser.add_argument("--only",
-                        default="startup,floor,instructions,sprites,memory,nodevice,idle,sound,soundpath,playing,pictures")
+                        default="startup,floor,instructions,sprites,memory,nodevice,idle,sound,soundpath,playing,pictures,resize")
     parser.add_argument("--before", metavar="BUILD",
                         help="a build of an older commit, measured in the same turns in the parts floor, "
                              "instructions and sprites")

@@ -2,7 +2,7 @@
 # Start-up, memory, idle and sound benchmarks of the program beside a minimal
 # Qt baseline and beside the floor (bench/floor), on an X server and a sound
 # server of their own. Prints a table and writes it to bench/results.md.
-#   bash bench/run.sh [BUILD_DIR] [options of bench/bench.py: --runs N --idle-runs N --only startup,floor,instructions,sprites,memory,nodevice,idle,sound,soundpath,playing,pictures --before OLDER_BUILD --before-label TEXT --soundbench PATH]
+#   bash bench/run.sh [BUILD_DIR] [options of bench/bench.py: --runs N --idle-runs N --only startup,floor,instructions,sprites,memory,nodevice,idle,sound,soundpath,playing,pictures,resize --before OLDER_BUILD --before-label TEXT --soundbench PATH]
 # BUILD_DIR defaults to ./build; it is configured (Release) when it has no cache yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -4,6 +4,7 @@ Each test script starts the built binary, finds its windows through the
 window manager, and acts as a person would. Nothing inside the program is
 replaced.
 """
+import contextlib
 import os
 import re
 import subprocess
@@ -78,14 +79,19 @@ class Window:
         s = self.states()
         return "_NET_WM_STATE_MAXIMIZED_VERT" in s and "_NET_WM_STATE_MAXIMIZED_HORZ" in s
 
-    def activate(self):
-        # --sync waits for ever when the window manager activates another
-        # window instead, such as a modal box that has just come up over it.
-        try:
-            subprocess.run(["xdotool", "windowactivate", "--sync", self.wid], capture_output=True, timeout=2)
-        except subprocess.TimeoutExpired:
-            pass
-        time.sleep(0.1)
+    def activate(self, timeout=5):
+        """Made the active window, so that keys reach it; where a modal window
+        of its own is open over it, the window manager activates that one
+        instead, and keys reach that."""
+        # Not --sync: it waits for ever when another window is activated instead.
+        run("xdotool", "windowactivate", self.wid, check=False)
+        wait_until(self._active_or_its_modal, timeout, what=f"{self} ({self.name()!r}) to become active")
+
+    def _active_or_its_modal(self):
+        active = active_window()
+        if active == int(self.wid):
+            return True
+        return bool(active) and f"window id # {hex(int(self.wid))}" in xprop(active, "WM_TRANSIENT_FOR")
 
     def key(self, *keys):
         self.activate()
@@ -109,6 +115,11 @@ class Window:
         run("wmctrl", "-i", "-r", self.wid, "-b",
             ("add" if on else "remove") + ",maximized_vert,maximized_horz")
 
+    def pid(self):
+        out = xprop(self.wid, "_NET_WM_PID")
+        m = re.search(r"= (\d+)", out)
+        return int(m.group(1)) if m else None
+
     def exists(self):
         return subprocess.run(["xwininfo", "-id", self.wid], capture_output=True).returncode == 0
 
@@ -125,16 +136,79 @@ def move_to(x, y):
     run("xdotool", "mousemove", "--sync", str(int(x)), str(int(y)))
 
 
+def active_window():
+    """The window the window manager has made active (0 for none)."""
+    out = run("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False)
+    m = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
+    return int(m.group(1), 16) if m else 0
+
+
 def pointer():
     out = run("xdotool", "getmouselocation", "--shell")
     values = dict(line.split("=", 1) for line in out.split())
     return int(values["X"]), int(values["Y"])
 
 
+# X's key masks of the modifiers the game reads.
+MODIFIER_MASKS = {"shift": 0x1, "ctrl": 0x4, "alt": 0x8}
+
+
+def modifiers_down():
+    """The X server's modifier mask now (as the pointer's next event carries it)."""
+    import ctypes
+    import ctypes.util
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    window, coordinate, mask = ctypes.c_ulong, ctypes.c_int, ctypes.c_uint
+    x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(window), ctypes.POINTER(window),
+                                  *[ctypes.POINTER(coordinate)] * 4, ctypes.POINTER(mask)]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("cannot open the display")
+    try:
+        root, child = window(), window()
+        xs = [coordinate() for _ in range(4)]
+        state = mask()
+        x11.XQueryPointer(display, x11.XDefaultRootWindow(display), ctypes.byref(root), ctypes.byref(child),
+                          *[ctypes.byref(c) for c in xs], ctypes.byref(state))
+        return state.value
+    finally:
+        x11.XCloseDisplay(display)
+
+
+@contextlib.contextmanager
+def holding(key):
+    """A modifier key ("ctrl", "alt") held down through the block. Down and up
+    are both waited for on the X server: xdotool only sends them, and the
+    motion that follows comes through another connection."""
+    mask = MODIFIER_MASKS[key]
+    run("xdotool", "keydown", key)
+    try:
+        wait_until(lambda: modifiers_down() & mask, 5, what=f"{key} to be down")
+        yield
+    finally:
+        run("xdotool", "keyup", key)
+        wait_until(lambda: not modifiers_down() & mask, 5, what=f"{key} to be let go")
+
+
 def screen_size():
     out = run("xdotool", "getdisplaygeometry")
     w, h = out.split()
     return int(w), int(h)
+
+
+def windows_of(pid, visible=True):
+    """The windows a process has made (menus and lists included)."""
+    args = ["xdotool", "search"]
+    if visible:
+        args.append("--onlyvisible")
+    args += ["--pid", str(pid)]
+    out = subprocess.run(args, capture_output=True, text=True).stdout
+    return [Window(w) for w in out.split()]
 
 
 class App:
@@ -155,12 +229,7 @@ class App:
                                      stderr=subprocess.PIPE, text=True)
 
     def windows(self, visible=True):
-        args = ["xdotool", "search"]
-        if visible:
-            args.append("--onlyvisible")
-        args += ["--pid", str(self.proc.pid)]
-        out = subprocess.run(args, capture_output=True, text=True).stdout
-        return [Window(w) for w in out.split()]
+        return windows_of(self.proc.pid, visible)
 
     def window_named(self, name, timeout=15):
         def find():
@@ -259,8 +328,18 @@ class Shot:
 
     def __init__(self, window):
         import struct
-        data = subprocess.run(["xwd", "-silent", "-id", window.wid], capture_output=True,
-                              check=True).stdout
+        said = []
+
+        def grab():
+            out = subprocess.run(["xwd", "-silent", "-id", window.wid], capture_output=True)
+            said[:] = [out.stderr.decode(errors="replace").strip()]
+            return out.stdout if out.returncode == 0 else None
+        # A window the window manager is still mapping (or has just framed
+        # anew) cannot be read yet.
+        try:
+            data = wait_until(grab, 5, what=f"a screenshot of {window}")
+        except AssertionError as e:
+            raise AssertionError(f"{e}: {said[0]}") from None
         header = struct.unpack(">25I", data[:100])
         header_size, width, height = header[0], header[4], header[5]
         bits_per_pixel, bytes_per_line, ncolors = header[11], header[12], header[19]
@@ -312,11 +391,13 @@ def choose(main, *keys):
     """Opens the menu bar's first menu by a click and walks on with keys,
     e.g. choose(main, "Right", "Down", "Return") for the first tool."""
     main.activate()
+    pid = main.pid()
+    before = {w.wid for w in windows_of(pid)}
     main.click(15, 10)
-    time.sleep(0.4)
-    for key in keys:
-        run("xdotool", "key", key)
-        time.sleep(0.15)
+    wait_until(lambda: {w.wid for w in windows_of(pid)} - before, 5, what="the menu to open")
+    # The program reads the keys in the order they come: each opens what the next walks.
+    if keys:
+        run("xdotool", "key", *keys)
 
 
 # Key walks from the first menu, opened by a click, to each command item.
@@ -333,10 +414,11 @@ def xprop(wid, *names):
     return run("xprop", "-id", str(wid), *names, check=False)
 
 
-def size_changes(window, seconds, command, after=0.1):
+def size_changes(window, seconds, command, after=0.1, until=None):
     """Runs `command` `after` seconds into a watch of `seconds` over the
     window's client size, asked of the X server as fast as it answers, and
-    returns each size seen with the time it was first seen: [(t, w, h)]."""
+    returns each size seen with the time it was first seen: [(t, w, h)].
+    The watch ends early once until(sizes seen so far) is true."""
     import ctypes
     import ctypes.util
 
@@ -377,6 +459,8 @@ def size_changes(window, seconds, command, after=0.1):
             libc.free(reply)
             if not seen or seen[-1][1:] != size:
                 seen.append((time.monotonic() - t0, *size))
+                if started and until and until(seen):
+                    break
     finally:
         xcb.xcb_disconnect(connection)
         if started and started.wait() != 0:

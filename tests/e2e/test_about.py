@@ -124,6 +124,7 @@ def esc_ends_the_splash_at_once(app):
     splash.key("Escape")
     h.wait_until(lambda: not splash.viewable(), 1.5, what="Esc to close the splash at once")
     main = app.main_window()
+    # Nothing may happen meanwhile: a program that ended with its splash would have by now.
     time.sleep(0.5)
     h.check(app.proc.poll() is None, "the program keeps running after the splash")
     h.choose(main, *h.MENU_ABOUT)

@@ -4,32 +4,26 @@ arrows), its boxes are typed into, its buttons pressed with Enter, the
 colour picker's palette walked with the arrows, and Esc closes each window.
 What the program shows is read through the accessibility bus and from
 screenshots."""
-import time
-
 import harness as h
 from a11y import STATE_FOCUSED
 from a11y import main as a11y_main
 from test_tools import AGE, CALENDAR, RELATION
 
 
-
-
 def keys(*names):
-    for name in names:
-        h.run("xdotool", "key", "--clearmodifiers", name)
-        time.sleep(0.15)
+    # The program reads keys in the order they come; what a key opens or
+    # moves is waited for where the test reads it.
+    h.run("xdotool", "key", "--clearmodifiers", *names)
 
 
 def type_text(text):
     h.run("xdotool", "type", "--delay", "30", text)
-    time.sleep(0.1)
 
 
 def from_menu(app, main, walk, caption):
     """Alt alone puts the menu bar under the keyboard; Down opens its first menu."""
     main.activate()
     keys("alt")
-    time.sleep(0.3)
     keys("Down", *walk)
     return app.window_named(caption)
 
@@ -58,7 +52,8 @@ def relation_by_keyboard(app, a11y, main):
     keys("Tab")
     type_text("15")
     keys("Tab")
-    h.check(focused(a11y, RELATION)[0] == "push button", f"focus on {focused(a11y, RELATION)}")
+    h.wait_until(lambda: (focused(a11y, RELATION) or ("",))[0] == "push button", 3,
+                 what=f"the button to have the focus (now {focused(a11y, RELATION)})")
     keys("Return")
     # The same verdict a click gives for 12 and 15.
     verdict = a11y.find(a11y.window(RELATION), "label", "知心朋友！")
@@ -71,6 +66,23 @@ def edit_box_image(window):
     """The result box's pixels (编辑框2 at 256, 72, 80 x 24)."""
     shot = h.Shot(window)
     return [shot.rgb(x, y) for y in range(74, 94) for x in range(258, 334)]
+
+
+def inked_columns(image):
+    """How many of the box's columns its digits reach (their smoothed edges included)."""
+    return sum(1 for x in range(76) if any(image[y * 76 + x][1] < 200 for y in range(20)))
+
+
+def drawn(window, predicate, what):
+    """The box's pixels once they meet predicate and hold still between two reads."""
+    last = [None]
+
+    def settled():
+        image = edit_box_image(window)
+        held = image == last[0]
+        last[0] = image
+        return image if held and predicate(image) else None
+    return h.wait_until(settled, 3, what=what)
 
 
 def age_by_keyboard(app, a11y, main):
@@ -86,29 +98,31 @@ def age_by_keyboard(app, a11y, main):
 
     # A number of ten digits shows from its first digit. Leaving the box by
     # Tab keeps what it shows, so its pixels are compared with the box
-    # walked to its start (Home) and to its end (End, which shows the tail).
+    # walked to its end (End, which shows the tail) and to its start (Home).
     keys("shift+Tab")
     keys("ctrl+a")
     type_text("14100650")
     keys("Tab", "space")
     h.wait_until(lambda: a11y.text(result) == "1410067004", 3, what="the ten-digit number")
     h.check(a11y.text(number) == "14100650", "the number box")
-    time.sleep(0.2)
-    shown = edit_box_image(window)
+    # Four digits reach 33 of the box's 76 columns; ten overflow it (59: the
+    # text has margins).
+    shown = drawn(window, lambda image: inked_columns(image) > 45, "the ten-digit number to be drawn")
     keys("Tab")                                        # 是 → 编辑框2 (Tab skips 否)
-    h.check(focused(a11y, AGE) == ("text", "3.最后，用后面这个数字减去你的出生年份："),
-            f"focus on {focused(a11y, AGE)}")
+    h.wait_until(lambda: focused(a11y, AGE) == ("text", "3.最后，用后面这个数字减去你的出生年份："), 3,
+                 what=f"编辑框2 to have the focus (now {focused(a11y, AGE)})")
     keys("End", "Tab")
-    time.sleep(0.2)
-    tail = edit_box_image(window)
+    h.wait_until(lambda: focused(a11y, AGE) == ("push button", "嗯，果然神奇耶！"), 3,
+                 what=f"Tab to leave the box (now {focused(a11y, AGE)})")
+    drawn(window, lambda image: image != shown,
+          "End to show another part of the number: the box holds all of it (so this test shows nothing), "
+          "or it showed the tail from the start")
     keys("shift+Tab", "Home", "Tab")
-    time.sleep(0.2)
-    head = edit_box_image(window)
-    h.check(tail != head, "the box is wide enough for the whole number: the test shows nothing")
-    h.check(shown == head, "the ten-digit number does not show from its first digit")
+    drawn(window, lambda image: image == shown, "the number to show from its first digit, as after Home")
 
     # The focus is on 按钮1 now: Enter presses it, and it closes the window.
-    h.check(focused(a11y, AGE) == ("push button", "嗯，果然神奇耶！"), f"focus on {focused(a11y, AGE)}")
+    h.wait_until(lambda: focused(a11y, AGE) == ("push button", "嗯，果然神奇耶！"), 3,
+                 what=f"the focus back on 嗯，果然神奇耶！ (now {focused(a11y, AGE)})")
     keys("Return")
     h.wait_until(lambda: not window.viewable(), 3, what="Enter on 嗯，果然神奇耶！ to close the window")
 
@@ -126,12 +140,15 @@ def palette_by_keyboard(app, a11y, main):
     accessibility tree does not list, so the colour is checked on screen.)"""
     main.activate()
     for _ in range(8):
-        if picker_focused(a11y):
+        now = focused(a11y, h.MAIN_CAPTION)
+        if picker_focused(now):
             break
         keys("Tab")
-    h.check(picker_focused(a11y), "Tab never reached the picker")
+        h.wait_until(lambda: focused(a11y, h.MAIN_CAPTION) != now, 3, what=f"Tab to move the focus from {now}")
+    h.check(picker_focused(focused(a11y, h.MAIN_CAPTION)), "Tab never reached the picker")
+    before = {w.wid for w in app.windows()}
     keys("Return")
-    time.sleep(0.4)
+    h.wait_until(lambda: {w.wid for w in app.windows()} - before, 3, what="the palette to open")
     # The palette opens on its first swatch; one right and one down.
     keys("Right", "Down")
     colour = standard_colour(swatch_index(row=1, column=1))
@@ -140,8 +157,8 @@ def palette_by_keyboard(app, a11y, main):
                  what=f"the window to take the colour {colour}")
 
 
-def picker_focused(a11y):
-    role, name = focused(a11y, h.MAIN_CAPTION) or (None, "")
+def picker_focused(control):
+    role, name = control or (None, "")
     return role == "button menu" and name.startswith("界面颜色：")
 
 

@@ -5,7 +5,6 @@ picker says its colour, the calendar's days are whole dates), and a new
 relationship verdict is sent out as it appears. Read through the
 accessibility bus of the real program."""
 import datetime
-import time
 
 import harness as h
 from a11y import STATE_FOCUSABLE, STATE_SHOWING, chinese

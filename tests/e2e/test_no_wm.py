@@ -25,6 +25,7 @@ def covers_the_screen(app):
         h.run("xdotool", "key", "Escape")
         if window is splash:
             h.wait_until(lambda: not splash.viewable(), 3, what="Esc to close the splash")
+            # Nothing may happen meanwhile: the main window keeps the whole screen.
             time.sleep(0.3)
             h.check(main.frame() == (0, 0, *SCREEN), f"after the splash the main window is at {main.frame()}")
     h.check(app.wait_exit() == 0, "Esc must end the program with status 0")

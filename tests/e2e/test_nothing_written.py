@@ -17,6 +17,7 @@ FILE_DIALOG = "打开"
 COLOUR_DIALOG = "其他颜色"
 GREEN = (0, 255, 0)
 BLUE = (0, 0, 255)
+WHITE = (255, 255, 255)
 
 
 def write_bmp(path, size, rgb):
@@ -58,11 +59,11 @@ def open_colour_dialog(app, main, top):
     return app.window_named(COLOUR_DIALOG)
 
 
-def custom_green_pixels(a11y, dialog):
+def custom_pixels(a11y, dialog, colour):
     well = a11y.find(a11y.window(COLOUR_DIALOG), "filler", "自定义颜色(C)")
     x, y, w, hgt = a11y.extents(well)
     cx, cy, _, _ = dialog.client()
-    return h.Shot(dialog).count((x - cx, y - cy, w, hgt), lambda c: h.near(c, GREEN, 8))
+    return h.Shot(dialog).count((x - cx, y - cy, w, hgt), lambda c: h.near(c, colour, 8))
 
 
 def first_session(app, a11y, picture):
@@ -83,7 +84,8 @@ def first_session(app, a11y, picture):
     # An emptied name box closes the completer's list, which would take the
     # next click for itself.
     h.run("xdotool", "key", "ctrl+a", "BackSpace")
-    time.sleep(0.3)
+    h.wait_until(lambda: {w.wid for w in app.windows()} <= {main.wid, dialog.wid}, 3,
+                 what="the completer's list to close")
     a11y.click(a11y.find(window, "push button", "列表视图"))
     h.wait_until(lambda: a11y.has_state(a11y.find(window, "list", "文件"), STATE_SHOWING), 3,
                  what="the list view")
@@ -103,6 +105,7 @@ def first_session(app, a11y, picture):
             "the dialog should open in the list view chosen last")
     dialog.key("Escape")
     h.wait_until(lambda: not dialog.viewable(), 3, what="the file dialog to close")
+    # Nothing may happen meanwhile: a picture dropped or read again would show by now.
     time.sleep(1)
     h.check(h.near(sprite_colour(main, top), BLUE, 8),
             f"after a cancel the sprite shows {sprite_colour(main, top)}, not the picture")
@@ -115,7 +118,7 @@ def first_session(app, a11y, picture):
     h.run("xdotool", "type", "#00ff00")
     h.run("xdotool", "key", "Tab")
     a11y.click(a11y.find(window, "push button", "添加到自定义颜色(A)"))
-    h.wait_until(lambda: custom_green_pixels(a11y, colours) > 50, 3, what="green among the custom colours")
+    h.wait_until(lambda: custom_pixels(a11y, colours, GREEN) > 50, 3, what="green among the custom colours")
     colours.key("Escape")
     h.wait_until(lambda: not colours.viewable(), 3, what="the colour dialog to close")
 
@@ -129,8 +132,9 @@ def second_session(app, a11y):
     h.wait_until(main.maximised, 5, what="maximised")
     top = menu_height(main)
     colours = open_colour_dialog(app, main, top)
-    time.sleep(0.5)
-    h.check(custom_green_pixels(a11y, colours) == 0, "the custom colour of the last run came back")
+    # The custom colours start white, once the dialog is drawn.
+    h.wait_until(lambda: custom_pixels(a11y, colours, WHITE) > 50, 3, what="the custom colours to be drawn")
+    h.check(custom_pixels(a11y, colours, GREEN) == 0, "the custom colour of the last run came back")
     colours.key("Escape")
     h.wait_until(lambda: not colours.viewable(), 3, what="the colour dialog to close")
     main.key("Escape")

@@ -6,25 +6,19 @@ import harness as h
 # Another program (or a drag) asking for another size; the frame must keep its own.
 RESIZE = "0,-1,-1,900,700"
 ATTEMPTS = 5
-# A size shown for less than a frame of a 60 Hz screen is not seen. A busy
-# machine holds the program (and the window manager) back now and then, so
-# the typical attempt, the median, must stay under a frame.
-TYPICAL_WITHIN = 1 / 60
 
 
 def keeps_its_size(main):
-    """Resizes of the restored window are put back before they show."""
+    """Resizes of the restored window are put back (how fast is a benchmark's
+    figure: bench/bench.py --only resize)."""
     client = main.client()[2:]
-    times = []
     for _ in range(ATTEMPTS):
-        seen = h.size_changes(main, 0.5, ["wmctrl", "-i", "-r", main.wid, "-e", RESIZE], after=0.05)
-        times.append(h.time_at_other_sizes(seen, client, 0.5))
-        # Settled before the next attempt, so that a late one is not counted twice.
+        # Watched until the window manager has carried the resize out and the
+        # size is back, or for half a second where no other size shows.
+        seen = h.size_changes(main, 0.5, ["wmctrl", "-i", "-r", main.wid, "-e", RESIZE], after=0.05,
+                              until=lambda seen: len(seen) > 2 and seen[-1][1:] == client)
         h.wait_until(lambda: main.client()[2:] == client, 2,
                      what=f"the size to be put back (seen {seen})")
-    typical = sorted(times)[ATTEMPTS // 2]
-    print("resizes to 900x700, ms at another size:", " ".join(f"{1000 * t:.1f}" for t in times))
-    h.check(typical <= TYPICAL_WITHIN, f"typically {1000 * typical:.1f} ms at another size")
     h.check(main.frame() == (50, 50, 800, 600), f"the frame moved: {main.frame()}")
 
 
@@ -78,10 +72,14 @@ def starts_maximised_and_restores_to_its_frame(app):
     h.wait_until(lambda: main.frame() == (50, 50, 800, 600), 5,
                  what=f"the restored frame to be 50,50 800x600 (now {main.frame()})")
     # openbox offers maximising only together with resizing (test_frame.py has
-    # a window manager that does not): maximise must stay on offer here.
-    actions = h.xprop(main.wid, "_NET_WM_ALLOWED_ACTIONS")
-    h.check("_NET_WM_ACTION_MAXIMIZE_HORZ" in actions and "_NET_WM_ACTION_MAXIMIZE_VERT" in actions,
-            f"maximise is no longer offered: {actions}")
+    # a window manager that does not): maximise must stay on offer here. The
+    # restored window first withholds resizing, sees openbox withdraw
+    # maximising with it, and offers resizing again.
+    def maximise_offered():
+        actions = h.xprop(main.wid, "_NET_WM_ALLOWED_ACTIONS")
+        return "_NET_WM_ACTION_MAXIMIZE_HORZ" in actions and "_NET_WM_ACTION_MAXIMIZE_VERT" in actions
+    h.wait_until(maximise_offered, 5,
+                 what=f"maximise to be offered again ({h.xprop(main.wid, '_NET_WM_ALLOWED_ACTIONS')})")
     keeps_its_size(main)
     quick_corner_drag(main)
     maximises_and_restores_again(main)

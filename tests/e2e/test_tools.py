@@ -38,11 +38,6 @@ def a_dialog_of(main, window, caption):
             f"{caption} may be maximised: {props}")
 
 
-def active_window():
-    out = h.run("xprop", "-root", "_NET_ACTIVE_WINDOW")
-    return int(out.split("#", 1)[1].split(",")[0], 16) if "#" in out else 0
-
-
 def cannot_get_lost(main, window, caption, honours_motif=False):
     """A modal window offers closing but neither minimising nor maximising;
     a click on the main window leaves it the active one, and when the window
@@ -60,16 +55,18 @@ def cannot_get_lost(main, window, caption, honours_motif=False):
             f"{caption}: Motif functions {motif[1]:#x} should close and neither minimise nor maximise")
     h.check(not motif[2] & (0x20 | 0x40), f"{caption}: Motif decorations {motif[2]:#x} show a minimise button")
 
-    h.wait_until(lambda: active_window() == int(window.wid), 3, what=f"{caption} to be active")
+    h.wait_until(lambda: h.active_window() == int(window.wid), 3, what=f"{caption} to be active")
     x, y, w, hgt = main.client()
     h.move_to(x + w - 40, y + hgt - 40)
     h.run("xdotool", "click", "1")
+    # Nothing may happen meanwhile: the window manager would have activated
+    # the main window by now.
     time.sleep(0.5)
-    h.wait_until(lambda: active_window() == int(window.wid), 3,
+    h.wait_until(lambda: h.active_window() == int(window.wid), 3,
                  what=f"{caption} to stay active after a click on the main window")
 
     h.run("xdotool", "windowminimize", window.wid)
-    h.wait_until(lambda: window.viewable() and active_window() == int(window.wid), 3,
+    h.wait_until(lambda: window.viewable() and h.active_window() == int(window.wid), 3,
                  what=f"{caption} to come back once minimised")
 
 
@@ -78,6 +75,7 @@ def main_window_unusable(app, main, top):
     nothing: it would have opened the instructions box."""
     before = len(app.windows())
     main.click(326 + 62, top + 37 + 12)
+    # Nothing may happen meanwhile: the box would have come by now.
     time.sleep(0.6)
     h.check(len(app.windows()) == before, "the main window answered a click while a tool was open")
 
@@ -136,8 +134,8 @@ def tools(app):
     box.key("Return")
     h.wait_until(lambda: not box.viewable(), 3, what="the Start box to close")
     main.click(8 + 40, top + 8 + 12)               # 按钮2: back to the panel
-
-    time.sleep(0.2)
+    h.wait_until(lambda: not h.near(h.Shot(main).rgb(326 + 62, top + 37 + 12), h.PINK, 8), 3,
+                 what="the panel to come back with 开始游戏")
     h.check(app.proc.poll() is None, "closing a tool must not end the program")
     main.key("Escape")
     h.check(app.wait_exit() == 0, "exit status")

@@ -15,27 +15,15 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import harness as h
+from desktops import WESTON_INI
 from test_game import changed_box, glide_to
 
 SKIPPED = 77
 OUTPUT = (1024, 768)
 BLUE = (0, 0, 255)
 RED = (255, 0, 0)
-WESTON_INI = """\
-[core]
-idle-time=0
-[shell]
-background-color=0xff0000ff
-panel-position=none
-locking=false
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-"""
 
 
 def missing():
@@ -87,10 +75,41 @@ class Weston:
         # The desktop shell's background: the output turns blue once drawn.
         # Its shell is a client started apart; on a busy machine it takes a while.
         try:
-            h.wait_until(lambda: h.near(h.Shot(self.window).rgb(5, 5), BLUE, 8), 45,
-                         what="weston's background")
+            h.wait_until(lambda: self.blue_share() >= 0.95, 45, what="weston's background")
         except AssertionError as e:
-            h.fail(f"{e}; the output shows {h.Shot(self.window).rgb(5, 5)}; weston said:\n{self.output()}")
+            h.fail(f"{e}; {self.blue_share():.0%} of the output is blue; weston said:\n{self.output()}")
+        self._show_weston_the_pointer()
+
+    def blue_share(self):
+        """How much of the output shows the background, read on a grid.
+        weston draws its own pointer into the output, at the output's corner
+        until the X pointer first moves over its window (whether it has by
+        then depends on the windows earlier tests mapped under it): no one
+        pixel can stand for the background."""
+        shot = h.Shot(self.window)
+        samples = [(x, y) for x in range(5, OUTPUT[0], 64) for y in range(5, OUTPUT[1], 64)]
+        return sum(h.near(shot.rgb(x, y), BLUE, 8) for x, y in samples) / len(samples)
+
+    def _show_weston_the_pointer(self):
+        """weston's X11 back end moves its pointer by the difference between
+        one X motion and the last, starting from where the pointer entered its
+        window. Mapped under a resting X pointer and then placed by the window
+        manager, the window is entered at a point it no longer has (or not at
+        all): weston's pointer stays off the X pointer by that much, and every
+        click lands beside its target. So the X pointer leaves the placed
+        window and comes back, and weston is seen drawing its pointer there."""
+        x, y, w, hgt = self.window.frame()
+        sw, sh = h.screen_size()
+        outside = (0, 0) if x > 0 and y > 0 else (sw - 1, sh - 1)
+        h.check(not (x <= outside[0] < x + w and y <= outside[1] < y + hgt),
+                f"weston's window {x},{y} {w}x{hgt} covers the whole screen")
+        h.move_to(*outside)
+        # Away from where the program's windows show their parts.
+        spot = (OUTPUT[0] - 40, OUTPUT[1] - 40)
+        h.move_to(*self.to_screen(*spot))
+        pointer = (*spot, 10, 16)
+        h.wait_until(lambda: h.Shot(self.window).count(pointer, lambda c: not h.near(c, BLUE, 8)) > 20, 10,
+                     what=f"weston to draw its pointer at {spot}, where the X pointer is")
 
     def shot_size(self):
         shot = h.Shot(self.window)
@@ -141,13 +160,16 @@ def red_box(shot):
 def splash_keeps_its_outline(weston):
     """The only red on the output is the splash: its bounding box is the
     window's 427 x 327, its corners show the blue behind it."""
-    box = h.wait_until(lambda: red_box(h.Shot(weston.window)), 15, what="the splash on weston's output")
-    time.sleep(0.3)
-    shot = h.Shot(weston.window)
-    box = red_box(shot)
+    seen = []
+
+    def whole():
+        shot = h.Shot(weston.window)
+        box = red_box(shot)
+        seen[:] = [box]
+        return (shot, box) if box and abs(box[2] - 427) <= 3 and abs(box[3] - 327) <= 3 else None
+    shot, box = h.wait_until(whole, 15, what=f"the splash's 427x327 of red on weston's output (seen {seen})")
     print("splash on the output:", box)
     x, y, w, hgt = box
-    h.check(abs(w - 427) <= 3 and abs(hgt - 327) <= 3, f"the splash's red spans {w}x{hgt}, not 427x327")
     # Behind the splash: the main window or weston's background.
     behind = (h.PINK, BLUE)
     for cx, cy in ((x + 1, y + 1), (x + w - 2, y + 1), (x + 1, y + hgt - 2), (x + w - 2, y + hgt - 2)):
@@ -194,18 +216,27 @@ def sprite_jumps(weston, client):
                  what="the first sprite to show")
     before = h.Shot(weston.window)
     glide_to(*weston.to_screen(home[0] + 40, home[1] + 40))
-    time.sleep(0.4)
+    # The pointer back where it was, so that only the sprite differs.
     h.move_to(*park)
-    time.sleep(0.3)
-    after = h.Shot(weston.window)
-    moved = changed_box(before, after, ignore=home)
-    h.check(moved is not None, "the sprite did not jump away from the pointer")
-    left_home = after.count(home, lambda c: not h.near(c, h.PINK, 8))
+
+    def overlaps_home(box):
+        # changed_box leaves the home out, so a sprite landing partly over it
+        # shows as a box that stops at the home's edge, a sample step or two off.
+        x, y, w, hgt = box[0] - 4, box[1] - 4, box[2] + 8, box[3] + 8
+        return x < home[0] + home[2] and home[0] < x + w and y < home[1] + home[3] and home[1] < y + hgt
+
+    def jumped():
+        after = h.Shot(weston.window)
+        moved = changed_box(before, after, ignore=home)
+        left_home = after.count(home, lambda c: not h.near(c, h.PINK, 8))
+        # Where it lands over a part of its home, that part is not pink.
+        gone = moved is not None and (left_home < 200 or overlaps_home(moved))
+        return (moved, left_home) if gone else None
+    try:
+        moved, left_home = h.wait_until(jumped, 5, what="the sprite to jump")
+    except AssertionError:
+        h.fail("the sprite did not jump away from the pointer")
     print(f"the sprite jumped to {moved}; {left_home} pixels of its home are not pink")
-    x, y, w, hgt = moved
-    # Where it lands over a part of its home, that part is not pink.
-    overlaps = x < home[0] + home[2] and home[0] < x + w and y < home[1] + home[3] and home[1] < y + hgt
-    h.check(left_home < 200 or overlaps, "the sprite is still at home")
 
 
 def on_wayland(weston):

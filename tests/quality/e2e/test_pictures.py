@@ -102,14 +102,16 @@ def pick(app, main, top, path):
     dialog = h.wait_until(lambda: next((w for w in app.windows() if w.wid not in known), None), 10,
                           what="the open-file dialog")
     dialog.activate()
-    time.sleep(0.3)
     h.run("xdotool", "type", "--delay", "5", path)
-    time.sleep(0.3)
-    # The first Return may only take the completer's suggestion.
+    # The first Return may only take the completer's suggestion, where its
+    # list has come up by then; a Return sent once the dialog has gone would
+    # reach the main window.
     for _ in range(3):
+        if not dialog.viewable():
+            return
         h.run("xdotool", "key", "Return")
         try:
-            h.wait_until(lambda: not dialog.viewable(), 1.5, what="the dialog to close")
+            h.wait_until(lambda: not dialog.viewable(), 3, what="the dialog to close")
             return
         except AssertionError:
             pass
@@ -128,41 +130,84 @@ def click_answer(probe, main, top):
     cx, cy, _, _ = main.client()
     start = time.monotonic()
     probe.click(cx + TICK_2[0], cy + top + TICK_2[1])
-    while (inked(probe, main, top, SPRITE_2) > 200) == shown:
-        if time.monotonic() - start > 10:
-            raise AssertionError("the click on 选择框2 showed nothing within 10 s")
-        time.sleep(0.002)
+    h.wait_until(lambda: (inked(probe, main, top, SPRITE_2) > 200) != shown, 10, step=0.002,
+                 what="the click on 选择框2 to show")
     return time.monotonic() - start
+
+
+def runnable_threads(pid):
+    """How many of the program's threads are running or waiting for a processor."""
+    count = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/stat") as f:
+                count += f.read().rsplit(")", 1)[1].split()[0] == "R"
+        except FileNotFoundError:
+            pass
+    return count
+
+
+def quiet(pid, timeout, what):
+    """Waits until the program takes less than CORE_SHARE of a core over half
+    a second with no thread waiting for a processor: on a busy machine a
+    worker held off the processors takes little, yet has not finished."""
+    last = [cpu_seconds(pid), time.monotonic()]
+
+    def calm():
+        cpu, now = cpu_seconds(pid), time.monotonic()
+        if now - last[1] < 0.45:
+            return False
+        share = (cpu - last[0]) / (now - last[1])
+        last[:] = [cpu, now]
+        return share < CORE_SHARE and runnable_threads(pid) == 0
+    h.wait_until(calm, timeout, step=0.5, what=what)
+
+
+def sprite_1(probe, main, top):
+    """(pixels of 图片框1 that are not the window colour, colours it shows)."""
+    pixels = probe.pixels(main.wid, region(top, SPRITE_1))
+    return sum(1 for rgb in pixels if not_pink(rgb)), len(set(pixels))
+
+
+def shows_the_picture(probe, main, top, picture):
+    ink, colours = sprite_1(probe, main, top)
+    return ink > 2000 and colours >= picture.colours
 
 
 def shows_picture(app, probe, main, top, folder, picture):
     pid = app.proc.pid
-    time.sleep(0.5)
+    quiet(pid, 10, "the program to be quiet before the choice")
     rss_before = status_kib(pid, "VmRSS")
     reset_peak(pid)
+    cpu_before = cpu_seconds(pid)
     pick(app, main, top, os.path.join(folder, picture.name))
     # The first click after the dialog closes, while the worker is busy.
     first = click_answer(probe, main, top)
 
-    time.sleep(DECODE_BUDGET_S + 0.5)
+    # The worker gives up after DECODE_BUDGET_S of a processor, however busy the machine.
+    if picture.outcome == SHOWS:
+        h.wait_until(lambda: shows_the_picture(probe, main, top, picture), 10 * DECODE_BUDGET_S,
+                     what=f"{picture.name} to show")
+    quiet(pid, 10 * DECODE_BUDGET_S, f"{picture.name}: the program to be quiet once the picture is made")
+    spent = cpu_seconds(pid) - cpu_before
     cpu0, t0 = cpu_seconds(pid), time.monotonic()
+    # Nothing may happen meanwhile: the program stays quiet while the picture shows.
     time.sleep(3)
     share = (cpu_seconds(pid) - cpu0) / (time.monotonic() - t0)
     answers = [click_answer(probe, main, top) for _ in range(4)]  # shows 图片框2, hides it, twice
     growth = (status_kib(pid, "VmHWM") - rss_before) / 1024
-    print(f"{picture.name}: first click answered in {first * 1000:.0f} ms; {share * 100:.1f} % of a core, "
+    print(f"{picture.name}: first click answered in {first * 1000:.0f} ms; {spent:.2f} s of CPU until quiet, "
+          f"then {share * 100:.1f} % of a core, "
           "clicks answered in " + ", ".join(f"{a * 1000:.0f}" for a in answers) + f" ms, grew by {growth:.1f} MiB")
     h.check(first < CLICK_ANSWER_S, f"{picture.name}: the first click took {first * 1000:.0f} ms to show")
     h.check(share < CORE_SHARE, f"{picture.name}: the program took {share * 100:.0f} % of a core")
     h.check(max(answers) < CLICK_ANSWER_S, f"{picture.name}: a click took {max(answers) * 1000:.0f} ms to show")
     h.check(growth < picture.growth, f"{picture.name}: the program grew by {growth:.0f} MiB")
 
-    pixels = probe.pixels(main.wid, region(top, SPRITE_1))
-    ink = sum(1 for rgb in pixels if not_pink(rgb))
-    colours = len(set(pixels))
-    shown = ink > 2000 and colours >= picture.colours
+    ink, colours = sprite_1(probe, main, top)
     if picture.outcome == SHOWS:
-        h.check(shown, f"{picture.name}: the sprite shows {ink} pixels in {colours} colours, not the picture")
+        h.check(shows_the_picture(probe, main, top, picture),
+                f"{picture.name}: the sprite shows {ink} pixels in {colours} colours, not the picture")
     else:
         h.check(ink == 0, f"{picture.name}: the sprite shows {ink} pixels of a picture it cannot afford")
 
