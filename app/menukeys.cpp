@@ -10,15 +10,20 @@ namespace {
 
 // A menu shown whose first configure has not come: until then the program
 // cannot know whether the compositor granted its grab.
-bool menuUnanswered()
+QMenu *unansweredMenu()
 {
     const auto widgets = QApplication::topLevelWidgets();
     for (QWidget *widget : widgets) {
-        if (qobject_cast<QMenu *>(widget) && widget->isVisible() && widget->windowHandle()
-            && !widget->windowHandle()->isExposed())
-            return true;
+        auto *menu = qobject_cast<QMenu *>(widget);
+        if (menu && menu->isVisible() && menu->windowHandle() && !menu->windowHandle()->isExposed())
+            return menu;
     }
-    return false;
+    return nullptr;
+}
+
+bool menuUnanswered()
+{
+    return unansweredMenu() != nullptr;
 }
 
 bool isKey(const QEvent *event)
@@ -32,11 +37,16 @@ MenuKeys::MenuKeys(QObject *parent)
     : QObject(parent),
       m_giveUp(new QTimer(this))
 {
-    // A compositor answers every new surface; should one not, the keyboard
-    // is not kept from the program for good.
+    // A compositor answers every new surface; should one not, the menu goes
+    // (closing it is always allowed) and the keys go on without it, so the
+    // keyboard is never kept from the program.
     m_giveUp->setSingleShot(true);
     m_giveUp->setInterval(2000);
-    connect(m_giveUp, &QTimer::timeout, this, [this] { release(true); });
+    connect(m_giveUp, &QTimer::timeout, this, [this] {
+        for (QMenu *menu = unansweredMenu(); menu; menu = unansweredMenu())
+            menu->hide();
+        release();
+    });
 }
 
 MenuKeys::~MenuKeys() = default;
@@ -72,15 +82,15 @@ void MenuKeys::queueRelease()
     if (m_releaseQueued)
         return;
     m_releaseQueued = true;
-    QMetaObject::invokeMethod(this, [this] { release(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { release(); }, Qt::QueuedConnection);
 }
 
 // One key at a time, each to its window or, gone from sight, to the window
 // with the focus now; a key that opens a menu holds back the rest again.
-void MenuKeys::release(bool force)
+void MenuKeys::release()
 {
     m_releaseQueued = false;
-    while (!m_held.empty() && (force || !menuUnanswered())) {
+    while (!m_held.empty() && !menuUnanswered()) {
         Held key = std::move(m_held.front());
         m_held.erase(m_held.begin());
         QWindow *window = key.window.data();

@@ -32,7 +32,7 @@ private:
         std::unique_ptr<QKeyEvent> event;
     };
 
-    void release(bool force);
+    void release();
     void queueRelease();
 
     std::vector<Held> m_held;
