@@ -270,19 +270,22 @@ def keys(desktop, *names):
     h.run("xdotool", "key", "--clearmodifiers", *names)
 
 
-def key_to_program(desktop, wl, name, window):
-    """A key for the window (not a compositor's shortcut), sent once the
-    window has the keyboard: a nested compositor drops its seat's keyboard
-    when its X window loses the X focus, and a key sent then is lost."""
+def keyboard_to(desktop, wl, window):
+    """Once the window has the keyboard, the compositor's X window given the X focus again until then."""
     for _ in range(3):
         desktop.focus()
         try:
             wl.has_keyboard(window, 2)
-            break
+            return
         except AssertionError:
             pass
-    else:
-        h.fail(f"{window} never had the keyboard (last on surface {wl.keyboard})")
+    h.fail(f"{window} never had the keyboard (last on surface {wl.keyboard})")
+
+def key_to_program(desktop, wl, name, window):
+    """A key for the window (not a compositor's shortcut), sent once the
+    window has the keyboard: a nested compositor drops its seat's keyboard
+    when its X window loses the X focus, and a key sent then is lost."""
+    keyboard_to(desktop, wl, window)
     mark = wl.mark()
     h.run("xdotool", "key", "--clearmodifiers", name)
     wl.wait(lambda: any(n >= mark for n in wl.keys), 5, f"{name} to reach the program")
@@ -520,8 +523,7 @@ def wl_menu_walk(desktop, app, wl, main, table, rounds=4):
     refused = 0
     for _ in range(rounds):
         click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
-        desktop.focus()
-        wl.has_keyboard(main)
+        keyboard_to(desktop, wl, main)
         mark = wl.mark()
         h.run("xdotool", "key", "--clearmodifiers", "--delay", "0", *MENU_WALK)
         wl.wait(lambda: sum(n >= mark for n in wl.keys) >= 2 * len(MENU_WALK) or wl.errors
