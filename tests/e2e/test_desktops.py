@@ -498,12 +498,17 @@ def on_wayland(desktop, app, table, wl):
     still_running(app, "maximising the main window again")
     table.add("主窗口", "最大化", "铺满输出")
 
-    wl_menu_walk(desktop, app, wl, main, table)
-
     # The main window's title bar, which turns inactive as another window opens.
     desktop.title_height = 34 if bar.qt else OUTPUT[1] - main.size[1]
     for child in CHILDREN:
         wl_child_buttons(desktop, app, wl, child, table)
+    if bar.qt:
+        wl_menu_walk(desktop, app, wl, main, table)
+    else:
+        # Open: nested KWin has been seen to leave no window the keyboard once
+        # a menu's grab ended (and after its own maximise shortcut), a click on
+        # the main window none the less, so the Esc that follows is lost.
+        table.add("主窗口", "键盘走菜单", "未试（嵌套的 KWin 关菜单后有时不把键盘还给主窗口，见说明）")
     click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
     key_to_program(desktop, wl, "Escape", main)
     ends_cleanly(app, "Esc", wl)
