@@ -3,6 +3,7 @@
 #include "app/enterkey.h"
 #include "app/focusmarks.h"
 #include "app/mainwindow.h"
+#include "app/menukeys.h"
 #include "app/modalkeeper.h"
 #include "app/modalwindows.h"
 #include "app/qtchinese.h"
@@ -59,6 +60,8 @@ int main(int argc, char *argv[])
     app.installEventFilter(new EnterKey(&app));
     focusmarks::install(&app);
     app.installEventFilter(new ModalKeeper(&app));
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        app.installEventFilter(new MenuKeys(&app));
 
     DesktopServices services;
     ModalWindows windows(services);

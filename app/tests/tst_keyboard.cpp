@@ -1,9 +1,13 @@
 #include "app/enterkey.h"
+#include "app/menukeys.h"
 #include "app/modalkeeper.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -43,6 +47,7 @@ private slots:
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void minimisedModalWindowComesBack();
+    void keysWaitForTheMenuJustOpened();
 };
 
 void tst_Keyboard::initTestCase()
@@ -105,6 +110,43 @@ void tst_Keyboard::minimisedModalWindowComesBack()
     modal.showMinimized();
     QTRY_VERIFY(!modal.isMinimized());
     QVERIFY(modal.isVisible());
+}
+
+// A menu's window is exposed only once the platform has answered (offscreen:
+// through the event queue, as a compositor's configure): keys sent before
+// act on nothing until then, and none is lost or reordered.
+void tst_Keyboard::keysWaitForTheMenuJustOpened()
+{
+    MenuKeys keys;
+    qApp->installEventFilter(&keys);
+    QMainWindow window;
+    QMenu *first = window.menuBar()->addMenu(QStringLiteral("关于"));
+    first->addAction(QStringLiteral("关于本程序"));
+    QMenu *second = window.menuBar()->addMenu(QStringLiteral("其他小工具"));
+    second->addAction(QStringLiteral("微型万年历"));
+    QMenu *sub = second->addMenu(QStringLiteral("神奇测试"));
+    QAction *last = sub->addAction(QStringLiteral("你和他的关系"));
+    sub->addAction(QStringLiteral("猜猜你的年龄"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    window.menuBar()->setActiveAction(first->menuAction());
+    QCOMPARE(QApplication::activePopupWidget(), first);
+    QVERIFY(!first->windowHandle()->isExposed());
+    // Sent as the platform delivers them, with no event processing between.
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Right}) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(window.windowHandle(), &event);
+        }
+    }
+    QCOMPARE(QApplication::activePopupWidget(), first);
+    QVERIFY(!second->isVisible());
+
+    QTRY_COMPARE(QApplication::activePopupWidget(), sub);
+    QCOMPARE(sub->activeAction(), last);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::activePopupWidget(), second);
 }
 
 QTEST_MAIN(tst_Keyboard)

@@ -270,19 +270,22 @@ def keys(desktop, *names):
     h.run("xdotool", "key", "--clearmodifiers", *names)
 
 
-def key_to_program(desktop, wl, name, window):
-    """A key for the window (not a compositor's shortcut), sent once the
-    window has the keyboard: a nested compositor drops its seat's keyboard
-    when its X window loses the X focus, and a key sent then is lost."""
+def keyboard_to(desktop, wl, window):
+    """Once the window has the keyboard, the compositor's X window given the X focus again until then."""
     for _ in range(3):
         desktop.focus()
         try:
             wl.has_keyboard(window, 2)
-            break
+            return
         except AssertionError:
             pass
-    else:
-        h.fail(f"{window} never had the keyboard (last on surface {wl.keyboard})")
+    h.fail(f"{window} never had the keyboard (last on surface {wl.keyboard})")
+
+def key_to_program(desktop, wl, name, window):
+    """A key for the window (not a compositor's shortcut), sent once the
+    window has the keyboard: a nested compositor drops its seat's keyboard
+    when its X window loses the X focus, and a key sent then is lost."""
+    keyboard_to(desktop, wl, window)
     mark = wl.mark()
     h.run("xdotool", "key", "--clearmodifiers", name)
     wl.wait(lambda: any(n >= mark for n in wl.keys), 5, f"{name} to reach the program")
@@ -499,10 +502,55 @@ def on_wayland(desktop, app, table, wl):
     desktop.title_height = 34 if bar.qt else OUTPUT[1] - main.size[1]
     for child in CHILDREN:
         wl_child_buttons(desktop, app, wl, child, table)
+    if bar.qt:
+        wl_menu_walk(desktop, app, wl, main, table)
+    else:
+        # Open: nested KWin has been seen to leave no window the keyboard once
+        # a menu's grab ended (and after its own maximise shortcut), a click on
+        # the main window none the less, so the Esc that follows is lost.
+        table.add("主窗口", "键盘走菜单", "未试（嵌套的 KWin 关菜单后有时不把键盘还给主窗口，见说明）")
     click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
     key_to_program(desktop, wl, "Escape", main)
     ends_cleanly(app, "Esc", wl)
     table.add("主窗口", "Esc", "程序以 0 结束")
+
+
+# Into the submenu and back, both ways along the menu bar.
+MENU_WALK = ("F10", "Right", "Down", "Right", "Left", "Left", "Right", "Down", "Right", "Right")
+
+
+def wl_menu_walk(desktop, app, wl, main, table, rounds=4):
+    """The menu bar walked by keyboard into the submenu and back, the keys
+    sent at once, as a fast typist's come or as a busy program reads them:
+    a compositor may then refuse a menu its grab (weston does on any but the
+    latest key's serial) and close it, and a submenu opened on it before the
+    program has heard so is a protocol error that ends the program."""
+    refused = 0
+    for _ in range(rounds):
+        click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
+        keyboard_to(desktop, wl, main)
+        mark = wl.mark()
+        h.run("xdotool", "key", "--clearmodifiers", "--delay", "0", *MENU_WALK)
+        wl.wait(lambda: sum(n >= mark for n in wl.keys) >= 2 * len(MENU_WALK) or wl.errors
+                or app.proc.poll() is not None, 5, "the walk's keys to reach the program")
+        # Answered: each menu made since is placed by the compositor or gone.
+        wl.wait(lambda: all(p.place or p.destroyed is not None for p in wl.popups if p.at >= mark) or wl.errors,
+                5, "the compositor to answer each menu")
+        h.check(not wl.errors, f"the compositor ended the connection: {wl.errors}")
+        still_running(app, f"the keyboard walk {' '.join(MENU_WALK)}")
+        menus = [p for p in wl.popups if p.at >= mark]
+        h.check(menus, "no menu opened on the walk")
+        refused += sum(p.done is not None for p in menus)
+        while (left := len(open_menus(wl))):
+            keys(desktop, "Escape")
+            wl.wait(lambda: len(open_menus(wl)) < left, 5, "Esc to close a menu")
+        still_running(app, "Esc on the open menus")
+    table.add("主窗口", "键盘走菜单", f"进出子菜单 {rounds} 次，程序照常"
+              + (f"（合成器拒绝并关掉 {refused} 个菜单）" if refused else ""))
+
+
+def open_menus(wl):
+    return [p for p in wl.popups if p.destroyed is None]
 
 
 def wl_maximise(desktop, app, wl, child, window, box, before, table):

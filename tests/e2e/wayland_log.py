@@ -44,6 +44,7 @@ class Popup:
     def __init__(self, oid, xdg_surface, parent, at):
         self.id, self.xdg_surface, self.parent, self.at = oid, xdg_surface, parent, at
         self.place = None
+        self.done = None          # line of the compositor's popup_done: closed by it
         self.destroyed = None
 
 
@@ -117,6 +118,10 @@ class Protocol:
             for popup in self.popups:
                 if popup.id == oid and popup.destroyed is None:
                     popup.place = tuple(int(v) for v in args.split(", "))
+        elif interface == "xdg_popup" and name == "popup_done":
+            for popup in self.popups:
+                if popup.id == oid and popup.destroyed is None:
+                    popup.done = n
         elif interface == "xdg_popup" and request and name == "destroy":
             for popup in self.popups:
                 if popup.id == oid and popup.destroyed is None:
