@@ -1,5 +1,7 @@
 #include "about/linklabel.h"
 
+#include "base/accessiblefactory.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
@@ -33,24 +35,11 @@ public:
     }
 };
 
-void installAccessible()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
-            if (className == QLatin1String("LinkLabel") && object && object->isWidgetType())
-                return new LinkLabelAccessible(static_cast<QWidget *>(object));
-            return nullptr;
-        });
-        return true;
-    }();
-    (void)installed;
-}
-
 } // namespace
 
 LinkLabel::LinkLabel(QWidget *parent) : QLabel(parent)
 {
-    installAccessible();
+    installAccessibleInterface<LinkLabel, LinkLabelAccessible>();
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     setFocusPolicy(Qt::StrongFocus);

@@ -1,5 +1,7 @@
 #include "game/colourpicker.h"
 
+#include "base/accessiblefactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QButtonGroup>
@@ -63,24 +65,11 @@ public:
     }
 };
 
-void installAccessible()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
-            if (className == QLatin1String("ColourPicker") && object && object->isWidgetType())
-                return new PickerAccessible(static_cast<QWidget *>(object));
-            return nullptr;
-        });
-        return true;
-    }();
-    (void)installed;
-}
-
 } // namespace
 
 ColourPicker::ColourPicker(QWidget *parent) : QToolButton(parent), m_menu(new QMenu(this))
 {
-    installAccessible();
+    installAccessibleInterface<ColourPicker, PickerAccessible>();
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
 

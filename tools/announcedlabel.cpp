@@ -1,5 +1,7 @@
 #include "tools/announcedlabel.h"
 
+#include "base/accessiblefactory.h"
+
 #include <QAccessibleWidget>
 
 namespace {
@@ -46,24 +48,11 @@ private:
     const QLabel *label() const { return static_cast<const QLabel *>(widget()); }
 };
 
-void installAccessible()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
-            if (className == QLatin1String("AnnouncedLabel") && object && object->isWidgetType())
-                return new AnnouncedLabelAccessible(static_cast<QWidget *>(object));
-            return nullptr;
-        });
-        return true;
-    }();
-    (void)installed;
-}
-
 } // namespace
 
 AnnouncedLabel::AnnouncedLabel(QWidget *parent) : QLabel(parent)
 {
-    installAccessible();
+    installAccessibleInterface<AnnouncedLabel, AnnouncedLabelAccessible>();
 }
 
 void AnnouncedLabel::announce(const QString &text)

@@ -1,5 +1,6 @@
 #include "tools/lunardatebox.h"
 
+#include "base/accessiblefactory.h"
 #include "tools/lunardate.h"
 #include "tools/lunardateboxaccessible.h"
 #include "tools/monthcalendar.h"
@@ -18,7 +19,7 @@
 LunarDateBox::LunarDateBox(QWidget *parent)
     : QComboBox(parent)
 {
-    LunarDateBoxAccessible::install();
+    installAccessibleInterface<LunarDateBox, LunarDateBoxAccessible>();
     // The box has one entry, its current date, whose text is rewritten.
     addItem(QString());
     setDate(QDate::currentDate());

@@ -21,16 +21,3 @@ QString LunarDateBoxAccessible::text(QAccessible::Text t) const
         return QAccessibleWidget::text(t);
     }
 }
-
-void LunarDateBoxAccessible::install()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
-            if (className == QLatin1String("LunarDateBox") && object && object->isWidgetType())
-                return new LunarDateBoxAccessible(static_cast<QWidget *>(object));
-            return nullptr;
-        });
-        return true;
-    }();
-    (void)installed;
-}

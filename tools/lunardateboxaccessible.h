@@ -12,7 +12,4 @@ public:
     explicit LunarDateBoxAccessible(QWidget *box);
 
     QString text(QAccessible::Text t) const override;
-
-    // Makes Qt use this interface for every LunarDateBox; safe to call again.
-    static void install();
 };
