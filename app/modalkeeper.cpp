@@ -51,6 +51,8 @@ public:
     {
         window->installEventFilter(this);
         connect(window->windowHandle(), &QWindow::windowStateChanged, this, &MaximiseRefusal::stateChanged);
+        m_retry.setInterval(300);
+        connect(&m_retry, &QTimer::timeout, this, &MaximiseRefusal::askAgain);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -58,11 +60,13 @@ public:
         if (watched != m_window || !m_fixed.isValid())
             return QObject::eventFilter(watched, event);
         if (event->type() == QEvent::Resize) {
-            const QSize size = static_cast<QResizeEvent *>(event)->size();
-            if (size.width() > m_fixed.width() || size.height() > m_fixed.height())
+            if (larger(static_cast<QResizeEvent *>(event)->size())) {
                 m_maximisedShown = false;
-            else if (!(m_window->windowHandle()->windowStates() & Qt::WindowMaximized))
+                m_tries = 0;
+                m_retry.start();
+            } else if (!(m_window->windowHandle()->windowStates() & Qt::WindowMaximized)) {
                 refix();
+            }
         } else if (event->type() == QEvent::Paint && !m_maximisedShown
                    && (m_window->windowHandle()->windowStates() & Qt::WindowMaximized)) {
             // Asked back only once a frame at the maximised size has gone
@@ -75,6 +79,11 @@ public:
     }
 
 private:
+    bool larger(QSize size) const
+    {
+        return size.width() > m_fixed.width() || size.height() > m_fixed.height();
+    }
+
     void stateChanged(Qt::WindowState state)
     {
         QWindow *handle = m_window->windowHandle();
@@ -86,8 +95,24 @@ private:
         }
     }
 
+    // A paint is no proof that its frame reached the compositor (Qt holds
+    // frames back while the compositor is slow to call for the next), and an
+    // ask that came before it was taken for no change: so, while still
+    // larger, the frame is drawn again and the ask repeated, a few seconds
+    // at most, after which the window stays as the compositor has it.
+    void askAgain()
+    {
+        if (!m_fixed.isValid() || !larger(m_window->size()) || ++m_tries > 20) {
+            m_retry.stop();
+            return;
+        }
+        m_window->windowHandle()->setWindowStates(Qt::WindowNoState);
+        m_window->update();
+    }
+
     void refix()
     {
+        m_retry.stop();
         m_window->windowHandle()->setMaximumSize(m_window->maximumSize());
         m_fixed = QSize();
     }
@@ -95,6 +120,8 @@ private:
     QWidget *m_window;
     QSize m_fixed;
     bool m_maximisedShown = true;
+    QTimer m_retry;
+    int m_tries = 0;
 };
 
 // On Wayland the minimised state shows only on the window's handle, and only

@@ -153,6 +153,10 @@ class NestedCompositor(Desktop):
         socket = os.path.join(self.runtime, self.SOCKET)
         self.wait(lambda: os.path.exists(socket), 30, "the compositor's socket")
         self.window = self.wait(self._output_window, 30, "the compositor's window")
+        # The X focus given to it now, not first when a key is due: passing from
+        # following the pointer to a window of its own, a nested weston has been
+        # seen to take the keyboard from its client and not give it back.
+        self.focus()
 
     def _output_window(self):
         args = ["xdotool", "search", "--onlyvisible", "--class", self.window_class or ""]

@@ -272,6 +272,8 @@ def keys(desktop, *names):
 
 def keyboard_to(desktop, wl, window):
     """Once the window has the keyboard, the compositor's X window given the X focus again until then."""
+    if wl.keyboard and wl.keyboard[1] == window.surface:
+        return
     for _ in range(3):
         desktop.focus()
         try:
@@ -618,14 +620,7 @@ def wl_child_buttons(desktop, app, wl, child, table):
         wl.wait(lambda: window.destroyed, 5, "Esc to close the about window")
         table.add(child.name, "Esc", "关闭")
         return
-    if bar.qt and child.caption == START_TITLE:
-        # Open fault: on the title bar Qt draws, the message box's maximise
-        # now and then (1 run in 10 of the weston row under load) leaves the box
-        # configured maximised with no frame drawn at that size, so it is
-        # never asked back. Left out until understood, not to fail at random.
-        table.add(child.name, "最大化", "未试（偶尔卡在最大化状态，见说明）")
-    else:
-        box = wl_maximise(desktop, app, wl, child, window, box, before, table)
+    box = wl_maximise(desktop, app, wl, child, window, box, before, table)
     mark = wl.mark()
     bar.press(box, "minimise")
     if bar.qt:
