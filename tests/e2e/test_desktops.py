@@ -543,7 +543,14 @@ def wl_menu_walk(desktop, app, wl, main, table, rounds=4):
         menus = [p for p in wl.popups if p.at >= mark]
         h.check(menus, "no menu opened on the walk")
         refused += sum(p.done is not None for p in menus)
-        while (left := len(open_menus(wl))):
+        # The program may still be acting on the walk's last keys: a menu it
+        # opens late is answered before an Esc is sent, or a refused one's
+        # Esc would reach the main window and end the program.
+        while True:
+            wl.wait(lambda: all(p.place or p.done is not None for p in open_menus(wl)), 5,
+                    "the compositor to answer each open menu")
+            if not (left := len(open_menus(wl))):
+                break
             keys(desktop, "Escape")
             wl.wait(lambda: len(open_menus(wl)) < left, 5, "Esc to close a menu")
         still_running(app, "Esc on the open menus")
