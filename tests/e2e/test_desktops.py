@@ -533,13 +533,17 @@ def wl_menu_walk(desktop, app, wl, main, table, rounds=4):
         h.run("xdotool", "key", "--clearmodifiers", "--delay", "0", *MENU_WALK)
         wl.wait(lambda: sum(n >= mark for n in wl.keys) >= 2 * len(MENU_WALK) or wl.errors
                 or app.proc.poll() is not None, 5, "the walk's keys to reach the program")
-        # Answered: each menu made since is placed by the compositor or gone.
-        wl.wait(lambda: all(p.place or p.destroyed is not None for p in wl.popups if p.at >= mark) or wl.errors,
-                5, "the compositor to answer each menu")
+        # A menu made, and each made since answered: placed by the compositor
+        # or gone. The keys may all come in one read, before the program has
+        # acted on the first.
+        def answered():
+            menus = [p for p in wl.popups if p.at >= mark]
+            return menus and all(p.place or p.destroyed is not None for p in menus)
+        wl.wait(lambda: answered() or wl.errors or app.proc.poll() is not None, 5,
+                "a menu opened on the walk, and the compositor to answer each")
         h.check(not wl.errors, f"the compositor ended the connection: {wl.errors}")
         still_running(app, f"the keyboard walk {' '.join(MENU_WALK)}")
         menus = [p for p in wl.popups if p.at >= mark]
-        h.check(menus, "no menu opened on the walk")
         refused += sum(p.done is not None for p in menus)
         while (left := len(open_menus(wl))):
             keys(desktop, "Escape")
