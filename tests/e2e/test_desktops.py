@@ -505,10 +505,14 @@ def on_wayland(desktop, app, table, wl):
     if bar.qt:
         wl_menu_walk(desktop, app, wl, main, table)
     else:
-        # Open: nested KWin has been seen to leave no window the keyboard once
-        # a menu's grab ended (and after its own maximise shortcut), a click on
-        # the main window none the less, so the Esc that follows is lost.
-        table.add("主窗口", "键盘走菜单", "未试（嵌套的 KWin 关菜单后有时不把键盘还给主窗口，见说明）")
+        # Left out: nested KWin 5.27 moves the keyboard to a menu only as a
+        # key comes while it is open, and once that menu is gone gives it to
+        # no surface, the main window still its active window: the activation
+        # Qt then asks for the main window changes nothing, and only the next
+        # key that reaches KWin gives the keyboard back. A key that comes as
+        # the program closes a menu (in the walk, or its last Esc) leaves it
+        # so, and keyboard_to waits for an enter that never comes.
+        table.add("主窗口", "键盘走菜单", "未试（嵌套的 KWin 关掉拿着键盘的菜单后不把键盘给任何窗口，直到下一个键，见说明）")
     click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
     key_to_program(desktop, wl, "Escape", main)
     ends_cleanly(app, "Esc", wl)
