@@ -507,10 +507,14 @@ def on_wayland(desktop, app, table, wl):
     if bar.qt:
         wl_menu_walk(desktop, app, wl, main, table)
     else:
-        # Open: nested KWin has been seen to leave no window the keyboard once
-        # a menu's grab ended (and after its own maximise shortcut), a click on
-        # the main window none the less, so the Esc that follows is lost.
-        table.add("主窗口", "键盘走菜单", "未试（嵌套的 KWin 关菜单后有时不把键盘还给主窗口，见说明）")
+        # Left out: nested KWin 5.27 moves the keyboard to a menu only as a
+        # key comes while it is open, and once that menu is gone gives it to
+        # no surface, the main window still its active window: the activation
+        # Qt then asks for the main window changes nothing, and only the next
+        # key that reaches KWin gives the keyboard back. A key that comes as
+        # the program closes a menu (in the walk, or its last Esc) leaves it
+        # so, and keyboard_to waits for an enter that never comes.
+        table.add("主窗口", "键盘走菜单", "未试（嵌套的 KWin 关掉拿着键盘的菜单后不把键盘给任何窗口，直到下一个键，见说明）")
     click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
     key_to_program(desktop, wl, "Escape", main)
     ends_cleanly(app, "Esc", wl)
@@ -535,13 +539,17 @@ def wl_menu_walk(desktop, app, wl, main, table, rounds=4):
         h.run("xdotool", "key", "--clearmodifiers", "--delay", "0", *MENU_WALK)
         wl.wait(lambda: sum(n >= mark for n in wl.keys) >= 2 * len(MENU_WALK) or wl.errors
                 or app.proc.poll() is not None, 5, "the walk's keys to reach the program")
-        # Answered: each menu made since is placed by the compositor or gone.
-        wl.wait(lambda: all(p.place or p.destroyed is not None for p in wl.popups if p.at >= mark) or wl.errors,
-                5, "the compositor to answer each menu")
+        # A menu made, and each made since answered: placed by the compositor
+        # or gone. The keys may all come in one read, before the program has
+        # acted on the first.
+        def answered():
+            menus = [p for p in wl.popups if p.at >= mark]
+            return menus and all(p.place or p.destroyed is not None for p in menus)
+        wl.wait(lambda: answered() or wl.errors or app.proc.poll() is not None, 5,
+                "a menu opened on the walk, and the compositor to answer each")
         h.check(not wl.errors, f"the compositor ended the connection: {wl.errors}")
         still_running(app, f"the keyboard walk {' '.join(MENU_WALK)}")
         menus = [p for p in wl.popups if p.at >= mark]
-        h.check(menus, "no menu opened on the walk")
         refused += sum(p.done is not None for p in menus)
         # The program may still be acting on the walk's last keys: a menu it
         # opens late is answered before an Esc is sent, or a refused one's
