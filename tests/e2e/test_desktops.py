@@ -551,17 +551,13 @@ def wl_menu_walk(desktop, app, wl, main, table, rounds=4):
         still_running(app, f"the keyboard walk {' '.join(MENU_WALK)}")
         menus = [p for p in wl.popups if p.at >= mark]
         refused += sum(p.done is not None for p in menus)
-        # The program may still be acting on the walk's last keys: a menu it
-        # opens late is answered before an Esc is sent, or a refused one's
-        # Esc would reach the main window and end the program.
-        while True:
-            wl.wait(lambda: all(p.place or p.done is not None for p in open_menus(wl)), 5,
-                    "the compositor to answer each open menu")
-            if not (left := len(open_menus(wl))):
-                break
-            keys(desktop, "Escape")
-            wl.wait(lambda: len(open_menus(wl)) < left, 5, "Esc to close a menu")
-        still_running(app, "Esc on the open menus")
+        # Closed by a click on the main window beside them, not by Esc: the
+        # program may still be acting on the walk's last keys and close a
+        # menu itself, and an Esc that then reaches the main window ends it.
+        while (shown := open_menus(wl)):
+            click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
+            wl.wait(lambda: all(p.destroyed is not None for p in shown), 5, "a click beside the menus to close them")
+        still_running(app, "a click beside the open menus")
     table.add("主窗口", "键盘走菜单", f"进出子菜单 {rounds} 次，程序照常"
               + (f"（合成器拒绝并关掉 {refused} 个菜单）" if refused else ""))
 
