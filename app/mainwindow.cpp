@@ -15,7 +15,10 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMenuBar>
+#include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 MainWindow::MainWindow(Services &services, WindowOpener &windows, QWidget *parent)
     : QMainWindow(parent),
@@ -67,6 +70,32 @@ MainWindow::~MainWindow() = default;
 // sound module and the soundfont it loads, the sprites' decoding and the
 // icon's larger drawings would take a core from the splash while it is built.
 void MainWindow::created()
+{
+    // A compositor activates each window as it maps it, and stacks the one it
+    // activates on top: a splash mapped before this window's activation has
+    // come ends up under it (mutter, on a busy machine). So on Wayland the
+    // splash waits for that activation, a second at most.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && !isActiveWindow()) {
+        m_splashAwaitsActivation = true;
+        QTimer::singleShot(1000, this, [this] {
+            if (std::exchange(m_splashAwaitsActivation, false))
+                openSplash();
+        });
+        return;
+    }
+    openSplash();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Queued: the splash's modal loop is not run from within the event.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()
+        && std::exchange(m_splashAwaitsActivation, false))
+        QMetaObject::invokeMethod(this, &MainWindow::openSplash, Qt::QueuedConnection);
+}
+
+void MainWindow::openSplash()
 {
     m_splashPending = true;
     qApp->installEventFilter(this);

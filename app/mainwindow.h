@@ -32,11 +32,14 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Runs once per instance, once the window's first frame is on screen:
-    // the splash, and once that has been drawn, what waits for it (settle).
+    // the splash (openSplash), and once that has been drawn, what waits for
+    // it (settle).
     void created();
+    void openSplash();
     void settle();
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -44,4 +47,5 @@ private:
     WindowOpener &m_windows;
     GameArea *m_game = nullptr;
     bool m_splashPending = false;
+    bool m_splashAwaitsActivation = false;
 };
