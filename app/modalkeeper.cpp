@@ -95,11 +95,11 @@ private:
         }
     }
 
-    // A paint is no proof that its frame reached the compositor (Qt holds
-    // frames back while the compositor is slow to call for the next), and an
-    // ask that came before it was taken for no change: so, while still
-    // larger, the frame is drawn again and the ask repeated, a few seconds
-    // at most, after which the window stays as the compositor has it.
+    // A paint is no proof that its frame has reached the compositor, and an
+    // ask that reaches weston before that frame is taken for no change, with
+    // no answer: so, while the window is still larger, the ask is repeated
+    // and the frame drawn again, for a few seconds at most, after which the
+    // window stays as the compositor has it.
     void askAgain()
     {
         if (!m_fixed.isValid() || !larger(m_window->size()) || ++m_tries > 20) {
