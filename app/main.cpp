@@ -9,6 +9,7 @@
 #include "app/qtchinese.h"
 #include "app/toolkitsettings.h"
 #include "base/fonts.h"
+#include "base/platform.h"
 #include "base/x11window.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ int main(int argc, char *argv[])
     app.installEventFilter(new EnterKey(&app));
     focusmarks::install(&app);
     app.installEventFilter(new ModalKeeper(&app));
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (platform::wayland())
         app.installEventFilter(new MenuKeys(&app));
 
     DesktopServices services;

@@ -5,6 +5,7 @@
 #include "app/windowopener.h"
 #include "base/firstframe.h"
 #include "base/maximisableframe.h"
+#include "base/platform.h"
 #include "base/services.h"
 #include "game/gamearea.h"
 #include "media/appicon.h"
@@ -75,7 +76,7 @@ void MainWindow::created()
     // activates on top: a splash mapped before this window's activation has
     // come ends up under it (mutter, on a busy machine). So on Wayland the
     // splash waits for that activation, a second at most.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && !isActiveWindow()) {
+    if (platform::wayland() && !isActiveWindow()) {
         m_splashAwaitsActivation = true;
         QTimer::singleShot(1000, this, [this] {
             if (std::exchange(m_splashAwaitsActivation, false))

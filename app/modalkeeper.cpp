@@ -1,5 +1,7 @@
 #include "app/modalkeeper.h"
 
+#include "base/platform.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QResizeEvent>
@@ -8,11 +10,6 @@
 #include <QWindow>
 
 namespace {
-
-bool onWayland()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
 
 bool fixedSize(const QWidget *window)
 {
@@ -25,7 +22,7 @@ bool fixedSize(const QWidget *window)
 // the window's exec().
 void bringBack(QWidget *window)
 {
-    if (onWayland()) {
+    if (platform::wayland()) {
         window->QWidget::setVisible(false);
         // Qt may not have dropped "minimised" yet, and would map the window
         // anew straight into it.
@@ -137,7 +134,7 @@ void watch(QWidget *window)
         if (state == Qt::WindowMinimized)
             QTimer::singleShot(0, window, [window] { bringBack(window); });
     });
-    if (onWayland())
+    if (platform::wayland())
         new MaximiseRefusal(window);
 }
 
@@ -151,7 +148,7 @@ ModalKeeper::ModalKeeper(QObject *parent) : QObject(parent)
 void ModalKeeper::focusMoved(QWindow *window)
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (!window || !modal || !modal->isVisible() || !onWayland())
+    if (!window || !modal || !modal->isVisible() || !platform::wayland())
         return;
     // The modal window's own menus and windows are no sign of it lost.
     for (QWindow *w = window; w; w = w->transientParent()) {
@@ -176,7 +173,7 @@ bool ModalKeeper::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Show)
         watch(widget);
     else if (event->type() == QEvent::WindowStateChange && widget->isMaximized() && fixedSize(widget)
-             && !onWayland())
+             && !platform::wayland())
         widget->showNormal();
     return QObject::eventFilter(watched, event);
 }

@@ -1,10 +1,10 @@
 #include "base/maximisableframe.h"
 
+#include "base/platform.h"
 #include "base/windowframe.h"
 #include "base/x11window.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QResizeEvent>
 #include <QScreen>
@@ -34,7 +34,7 @@ MaximisableFrame::MaximisableFrame(QWidget *window, QRect normalFrame)
       m_settled(new QTimer(this)),
       m_allowedActionsAtom(x11window::atom("_NET_WM_ALLOWED_ACTIONS")),
       m_frameExtentsAtom(x11window::atom("_NET_FRAME_EXTENTS")),
-      m_sizedByCompositor(QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+      m_sizedByCompositor(platform::wayland())
 {
     m_settled->setSingleShot(true);
     m_settled->setInterval(150);
