@@ -7,7 +7,8 @@ start_x_session() {
     here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
     local fdfile
     fdfile="$(mktemp)"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    # -noreset: a reset when the last client leaves drops clients connecting meanwhile.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do
         [[ -s "$fdfile" ]] && break

@@ -285,8 +285,12 @@ def start_xvfb(width=1280, height=1024):
     from now on. Returns the process."""
     import tempfile
     with tempfile.TemporaryFile("w+") as fd_file:
+        # -noreset: a server that resets when its last client leaves drops a
+        # client that connects meanwhile, as a window manager started right
+        # after a probe does.
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(fd_file.fileno()), "-screen", "0",
-                                 f"{width}x{height}x24", "-nolisten", "tcp"], pass_fds=(fd_file.fileno(),),
+                                 f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+                                pass_fds=(fd_file.fileno(),),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def display_number():
