@@ -21,11 +21,6 @@ QMenu *unansweredMenu()
     return nullptr;
 }
 
-bool menuUnanswered()
-{
-    return unansweredMenu() != nullptr;
-}
-
 bool isKey(const QEvent *event)
 {
     return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
@@ -60,7 +55,7 @@ bool MenuKeys::eventFilter(QObject *watched, QEvent *event)
         queueRelease();
         return false;
     }
-    if (type == QEvent::ShortcutOverride && (!m_held.empty() || menuUnanswered())) {
+    if (type == QEvent::ShortcutOverride && (!m_held.empty() || unansweredMenu())) {
         // Taken as a plain key, so that it is held below, not run as a shortcut now.
         event->accept();
         return true;
@@ -68,7 +63,7 @@ bool MenuKeys::eventFilter(QObject *watched, QEvent *event)
     if (!isKey(event) || !watched->isWindowType())
         return false;
     // Keys come in order: one behind a held key waits too.
-    if (m_held.empty() && !menuUnanswered())
+    if (m_held.empty() && !unansweredMenu())
         return false;
     m_held.push_back({static_cast<QWindow *>(watched), std::unique_ptr<QKeyEvent>(
                                                            static_cast<QKeyEvent *>(event->clone()))});
@@ -90,7 +85,7 @@ void MenuKeys::queueRelease()
 void MenuKeys::release()
 {
     m_releaseQueued = false;
-    while (!m_held.empty() && !menuUnanswered()) {
+    while (!m_held.empty() && !unansweredMenu()) {
         Held key = std::move(m_held.front());
         m_held.erase(m_held.begin());
         QWindow *window = key.window.data();

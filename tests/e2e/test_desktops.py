@@ -283,6 +283,7 @@ def keyboard_to(desktop, wl, window):
             pass
     h.fail(f"{window} never had the keyboard (last on surface {wl.keyboard})")
 
+
 def key_to_program(desktop, wl, name, window):
     """A key for the window (not a compositor's shortcut), sent once the
     window has the keyboard: a nested compositor drops its seat's keyboard
@@ -515,11 +516,14 @@ def on_wayland(desktop, app, table, wl):
         # the program closes a menu (in the walk, or its last Esc) leaves it
         # so, and keyboard_to waits for an enter that never comes.
         table.add("主窗口", "键盘走菜单", "未试（嵌套的 KWin 关掉拿着键盘的菜单后不把键盘给任何窗口，直到下一个键，见说明）")
-    click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
+    click_at(desktop, *BESIDE_MENUS)
     key_to_program(desktop, wl, "Escape", main)
     ends_cleanly(app, "Esc", wl)
     table.add("主窗口", "Esc", "程序以 0 结束")
 
+
+# A point of the main window far from its menus: a click there closes them.
+BESIDE_MENUS = (OUTPUT[0] - 40, OUTPUT[1] - 40)
 
 # Into the submenu and back, both ways along the menu bar.
 MENU_WALK = ("F10", "Right", "Down", "Right", "Left", "Left", "Right", "Down", "Right", "Right")
@@ -533,7 +537,7 @@ def wl_menu_walk(desktop, app, wl, main, table, rounds=4):
     program has heard so is a protocol error that ends the program."""
     refused = 0
     for _ in range(rounds):
-        click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
+        click_at(desktop, *BESIDE_MENUS)
         keyboard_to(desktop, wl, main)
         mark = wl.mark()
         h.run("xdotool", "key", "--clearmodifiers", "--delay", "0", *MENU_WALK)
@@ -555,7 +559,7 @@ def wl_menu_walk(desktop, app, wl, main, table, rounds=4):
         # program may still be acting on the walk's last keys and close a
         # menu itself, and an Esc that then reaches the main window ends it.
         while (shown := open_menus(wl)):
-            click_at(desktop, OUTPUT[0] - 40, OUTPUT[1] - 40)
+            click_at(desktop, *BESIDE_MENUS)
             wl.wait(lambda: all(p.destroyed is not None for p in shown), 5, "a click beside the menus to close them")
         still_running(app, "a click beside the open menus")
     table.add("主窗口", "键盘走菜单", f"进出子菜单 {rounds} 次，程序照常"
